@@ -1,0 +1,89 @@
+// The editor: start-up, the event loop of keyboard and mouse polls, shutdown, and the
+// operations both polls share (redrawing, changing the current figure, the colour square).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "figurelist/figure_list.h"
+#include "figures/figure.h"
+#include "mouse/mouse_driver.h"
+#include "platform/graph.h"
+#include "platform/ports.h"
+
+namespace figedit {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoMouse = 1;
+inline constexpr int kExitNoGraphics = 2;
+
+inline constexpr std::string_view kNoMouseMessage = "На компьютере не обнаружена мышь";
+inline constexpr std::string_view kNoGraphicsMessage = "Не смог войти в графический режим";
+inline constexpr std::string_view kPressAnyKey = "Нажмите любую клавишу";
+
+// What the editor runs on.
+struct EditorPlatform {
+  Graph& graph;
+  Keyboard& keyboard;
+  MouseDriverPort& mouse;
+  Console& console;
+  RandomSource& random;
+};
+
+class Editor {
+ public:
+  explicit Editor(const EditorPlatform& platform);
+  ~Editor();
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // Start-up. kExitOk when the editor is running; otherwise the failure has been reported
+  // on the console and the result is the program's exit code for it.
+  int Init();
+  // The event loop: passes until the user quits.
+  void Run();
+  // One pass: the keyboard poll, the mouse poll, then the frame is shown. False once the
+  // user has asked to quit.
+  bool Pass();
+  // Shutdown: hides and destroys the figures, releases the pointer square, closes graphics.
+  void Done();
+
+  void HandleKeyboard(bool& quit);
+  void HandleMouse();
+  void RedrawAll();
+  void ModifyCurrent(std::int16_t dx, std::int16_t dy);
+  void SelectCurrent(bool selected);
+  void SetColorIndicator(std::uint16_t colour);
+  void ShowMessageAndWait(std::string_view text);
+
+  // State, for tests.
+  FigureList* List() const { return list_.get(); }
+  const RectFigure* Cursor() const { return cursor_.get(); }
+  std::uint16_t Color() const { return color_; }
+  std::uint16_t ButtonFlags() const { return button_flags_; }
+  std::int16_t LastX() const { return last_x_; }
+  std::int16_t LastY() const { return last_y_; }
+  double AspectFactor() const { return aspect_factor_; }
+  MouseDriver& Mouse() { return mouse_; }
+
+ private:
+  Graph& graph_;
+  Keyboard& keyboard_;
+  Console& console_;
+  RandomSource& random_;
+  MouseDriver mouse_;
+
+  std::unique_ptr<FigureList> list_;
+  std::unique_ptr<RectFigure> cursor_;
+  std::uint16_t color_ = 0;
+
+  // Shared by the two polls.
+  std::uint16_t button_flags_ = 0;
+  std::int16_t last_x_ = 0;
+  std::int16_t last_y_ = 0;
+  double aspect_factor_ = 1.0;
+  bool quit_ = false;
+};
+
+}  // namespace figedit

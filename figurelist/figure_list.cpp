@@ -1,0 +1,1 @@
+#include "figurelist/figure_list.h"

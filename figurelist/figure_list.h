@@ -1,0 +1,60 @@
+// The user's figures, newest first, with a current position. The list creates figures at a
+// random place near the middle of the screen and destroys them when they are deleted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "figures/figure.h"
+#include "platform/graph.h"
+#include "platform/ports.h"
+
+namespace figedit {
+
+struct ListNode {
+  std::unique_ptr<Figure> Fig;
+  std::uint8_t Kind = 0;
+  std::unique_ptr<ListNode> Next;  // the next older entry, owned
+  ListNode* Prev = nullptr;        // the next newer entry
+};
+
+class FigureList {
+ public:
+  // A reference to an entry, or null for none.
+  using Position = ListNode*;
+
+  // Init: seeds the random source; the list starts empty with no current entry.
+  FigureList(Graph& g, RandomSource& random);
+  // Done, if it has not been called.
+  ~FigureList();
+  FigureList(const FigureList&) = delete;
+  FigureList& operator=(const FigureList&) = delete;
+
+  // Hides and destroys every figure, leaving the list empty.
+  void Done();
+  // Adds a figure of the kind at a random place and makes it current. When memory for it
+  // cannot be had, the list is left as it was and the result is false.
+  bool Add(std::uint8_t kind, std::uint16_t colour);
+  // Removes the current entry, hiding its figure; the next older (or else the next newer)
+  // entry becomes current.
+  void DeleteCurrent();
+  void First() { current_ = head_.get(); }
+  bool Next();
+  bool GetCurrent(Figure*& figure, std::uint8_t& kind) const;
+  Position GetPos() const { return current_; }
+  void SetPos(Position position) { current_ = position; }
+
+  // For tests and benchmarks.
+  Position Head() const { return head_.get(); }
+  Position Tail() const { return tail_; }
+  std::size_t Count() const;
+
+ private:
+  Graph& graph_;
+  RandomSource& random_;
+  std::unique_ptr<ListNode> head_;
+  ListNode* tail_ = nullptr;
+  ListNode* current_ = nullptr;
+};
+
+}  // namespace figedit

@@ -1,0 +1,96 @@
+// The editor's drawable objects: lines, rectangles, circles and elliptical arcs. Each draws
+// and erases itself on the surface, shows white when selected, and applies an offset
+// according to its modification mode.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graph.h"
+
+namespace figedit {
+
+// Kind codes, shared with the list and the editor.
+inline constexpr std::uint8_t kLineKind = 1;
+inline constexpr std::uint8_t kRectKind = 2;
+inline constexpr std::uint8_t kCircleKind = 3;
+inline constexpr std::uint8_t kEllipseKind = 4;
+
+// Modification modes.
+inline constexpr std::uint8_t kColorMode = 1;
+inline constexpr std::uint8_t kMoveMode = 2;
+inline constexpr std::uint8_t kSizeMode = 3;
+inline constexpr std::uint8_t kAuxMode = 4;
+
+// "Color", "Move", "Size" or "Aux"; empty for any other code.
+std::string ModifTypeName(std::uint8_t mode);
+
+class Figure {
+ public:
+  // Init: unselected, in Move mode, not drawn.
+  Figure(std::int16_t x, std::int16_t y, std::int16_t size, std::uint16_t colour);
+  virtual ~Figure() = default;
+  Figure(const Figure&) = delete;
+  Figure& operator=(const Figure&) = delete;
+
+  // Draws the shape in the pen SetDrawColor chooses for the colour.
+  virtual void Draw(Graph& g, std::uint16_t colour) = 0;
+  // Applies an offset according to ModifType: Hide, change, Show.
+  virtual void Modify(Graph& g, std::int16_t dx, std::int16_t dy);
+
+  void SetDrawColor(Graph& g, std::uint16_t colour);
+  void Show(Graph& g) { Draw(g, Color); }
+  // Draws over the figure in the background colour.
+  void Hide(Graph& g) { Draw(g, g.GetBkColor()); }
+  // Sets the mode and writes it on the status line.
+  void SetModifType(Graph& g, std::uint8_t mode);
+  void NextModifType(Graph& g);
+  void SetSelected(Graph& g, bool selected);
+
+  // Fields, wrapping at 16 bits as the figure is changed.
+  std::int16_t X;
+  std::int16_t Y;
+  std::int16_t W;
+  std::int16_t H;
+  std::uint16_t Color;
+  bool Selected = false;
+  std::uint8_t ModifType = kMoveMode;
+  std::uint8_t MaxModifType = kSizeMode;
+};
+
+class LineFigure final : public Figure {
+ public:
+  using Figure::Figure;
+  void Draw(Graph& g, std::uint16_t colour) override;
+};
+
+class RectFigure final : public Figure {
+ public:
+  using Figure::Figure;
+  void Draw(Graph& g, std::uint16_t colour) override;
+};
+
+class CircleFigure final : public Figure {
+ public:
+  using Figure::Figure;
+  void Draw(Graph& g, std::uint16_t colour) override;
+};
+
+class EllipseFigure final : public Figure {
+ public:
+  // The upper half of an ellipse whose x radius is 20 more than its y radius.
+  EllipseFigure(std::int16_t x, std::int16_t y, std::int16_t size, std::uint16_t colour);
+  void Draw(Graph& g, std::uint16_t colour) override;
+  // In Aux mode turns the start angle by dx and the end angle by dy.
+  void Modify(Graph& g, std::int16_t dx, std::int16_t dy) override;
+
+  std::uint16_t StartAngle = 0;
+  std::uint16_t EndAngle = 180;
+};
+
+// A new figure of the kind code (1 to 4); null for any other code or when memory runs out.
+std::unique_ptr<Figure> MakeFigure(std::uint8_t kind, std::int16_t x, std::int16_t y,
+                                   std::int16_t size, std::uint16_t colour);
+
+}  // namespace figedit

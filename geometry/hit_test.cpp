@@ -1,0 +1,1 @@
+#include "geometry/hit_test.h"

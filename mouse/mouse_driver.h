@@ -1,0 +1,39 @@
+// A thin module over the INT 33h mouse driver: whether one is installed, reset, and the
+// buttons and position. Its state is held once, in this object.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ports.h"
+
+namespace figedit {
+
+// Button bits of a mouse state.
+inline constexpr std::uint16_t kLeftButton = 1u << 0;
+inline constexpr std::uint16_t kRightButton = 1u << 1;
+inline constexpr std::uint16_t kMiddleButton = 1u << 2;
+
+class MouseDriver {
+ public:
+  explicit MouseDriver(MouseDriverPort& port) : port_(port) {}
+
+  // Probes the driver while no reset has reported buttons; answers from the last result
+  // afterwards.
+  bool MousePresent();
+  void MouseReset();
+  void MouseSetPage(std::uint8_t page);
+  // Buttons 0 at (0, 0) without a mouse.
+  void MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::int16_t& y);
+  void MouseSetWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+  void MouseSetWindowForMode();
+
+  bool MouseFound() const { return mouse_found_; }
+  std::uint8_t ButtonCode() const { return button_code_; }
+
+ private:
+  MouseDriverPort& port_;
+  bool mouse_found_ = false;
+  std::uint8_t button_code_ = 0;
+};
+
+}  // namespace figedit

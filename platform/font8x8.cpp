@@ -1,0 +1,1 @@
+#include "platform/font8x8.h"

@@ -1,0 +1,109 @@
+// The graphics surface: a 640 x 480 framebuffer of colour numbers with the 16-colour
+// palette, and the drawing operations the editor calls on it. All clipping and view-port
+// translation happens here; one private routine stores pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/palette.h"
+#include "platform/ports.h"
+
+namespace figedit {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+// Results of InitGraph, as GraphResult reports them.
+inline constexpr std::int16_t grOk = 0;
+inline constexpr std::int16_t grNotDetected = -2;
+
+// The fill pattern the editor uses.
+inline constexpr std::uint16_t SolidFill = 1;
+
+struct ViewPortType {
+  int X1 = 0;
+  int Y1 = 0;
+  int X2 = kScreenWidth - 1;
+  int Y2 = kScreenHeight - 1;
+  bool Clip = true;
+};
+
+class Graph {
+ public:
+  using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+  // The surface starts in the state InitGraph leaves it in, so it can be drawn on at once.
+  explicit Graph(Display& display);
+
+  // Starting and stopping graphics. InitGraph resets the drawing state, clears the screen
+  // and opens the display; driver 0 asks for detection. The path is not used.
+  void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
+  // The result of the last InitGraph, reset to grOk once read.
+  std::int16_t GraphResult();
+  void CloseGraph();
+  // Hands the surface to the display once per pass of the event loop.
+  void ShowFrame() { display_.Show(*this); }
+
+  int GetMaxX() const { return kScreenWidth - 1; }
+  int GetMaxY() const { return kScreenHeight - 1; }
+  std::uint16_t GetMaxColor() const { return 15; }
+
+  // The background is palette entry 0: setting it changes how colour number 0 shows, not
+  // the pixels. Colours of 16 and more are ignored.
+  std::uint16_t GetBkColor() const { return bk_color_; }
+  void SetBkColor(std::uint16_t colour);
+  void GetAspectRatio(std::uint16_t& xasp, std::uint16_t& yasp) const;
+
+  // Colour numbers above 15 draw with their low four bits.
+  void SetColor(std::uint16_t colour) { pen_ = colour; }
+  std::uint16_t GetColor() const { return pen_; }
+  void SetFillStyle(std::uint16_t pattern, std::uint16_t colour);
+
+  // Coordinates are relative to the view port. Corners are inclusive and may come in any
+  // order; anything in the int range draws, in time proportional to what is visible.
+  void Bar(int x1, int y1, int x2, int y2);
+  void Line(int x1, int y1, int x2, int y2);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  // Negative radii draw as their magnitude.
+  void Circle(int x, int y, int radius);
+  // An arc in degrees counter-clockwise from 3 o'clock; each angle is read as a signed
+  // 16-bit number taken modulo 360.
+  void Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xradius, int yradius);
+
+  // Screen coordinates of the port; drawing is relative to (x1, y1) and, with clip on,
+  // cut to the port.
+  void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
+  ViewPortType GetViewSettings() const { return view_; }
+  // Fills the port with the background (colour number 0).
+  void ClearViewPort();
+  // 8 x 8 text in the pen colour, top-left corner at (x, y).
+  void OutTextXY(int x, int y, std::string_view text);
+
+  // What the display and the tests read.
+  std::uint8_t GetPixel(int x, int y) const;  // screen coordinates; 0 outside the screen
+  const Framebuffer& Pixels() const { return pixels_; }
+  // The palette as shown now: entry 0 carries the background colour's value.
+  Palette ShownPalette() const;
+  // The "changed since last shown" mark; TakeChanged reads and clears it.
+  bool Changed() const { return changed_; }
+  bool TakeChanged();
+
+ private:
+  void ResetState();
+  void PutPixelClipped(int x, int y, std::uint8_t colour);  // absolute screen coordinates
+  void FillSpan(int y, int x1, int x2, std::uint8_t colour);  // absolute, already clipped
+
+  Display& display_;
+  Framebuffer pixels_{};
+  std::uint16_t bk_color_ = 0;
+  std::uint16_t pen_ = 15;
+  std::uint16_t fill_pattern_ = SolidFill;
+  std::uint16_t fill_color_ = 15;
+  ViewPortType view_;
+  std::int16_t result_ = grOk;
+  bool changed_ = true;
+};
+
+}  // namespace figedit

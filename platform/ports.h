@@ -1,0 +1,80 @@
+// The small interfaces through which the editor reaches its platform: the keyboard, the
+// INT 33h mouse driver, the display, the text console and the random source. The window
+// program and the tests each provide their own adapters behind them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace figedit {
+
+class Graph;
+
+// BIOS-style keyboard: a non-blocking test and a blocking read. An extended key reads as 0
+// and then, on the next read, its PC scan code.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool KeyPressed() = 0;
+  virtual std::uint8_t ReadKey() = 0;
+};
+
+// A real-mode far pointer, as the interrupt-vector query returns it.
+struct FarPointer {
+  std::uint16_t Segment = 0;
+  std::uint16_t Offset = 0;
+  bool IsNull() const { return Segment == 0 && Offset == 0; }
+};
+
+// The registers an INT 33h call takes and returns.
+struct MouseRegs {
+  std::uint16_t AX = 0;
+  std::uint16_t BX = 0;
+  std::uint16_t CX = 0;
+  std::uint16_t DX = 0;
+};
+
+// What the mouse module needs of DOS and the BIOS: the vector of interrupt 33h (null when no
+// driver is installed), a call of interrupt 33h and the current video mode.
+class MouseDriverPort {
+ public:
+  virtual ~MouseDriverPort() = default;
+  virtual FarPointer GetIntVec33() = 0;
+  virtual void Int33(MouseRegs& regs) = 0;
+  virtual std::uint8_t GetVideoMode() = 0;
+};
+
+// The screen the surface is shown on.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Starts graphics; false when no usable display could be had.
+  virtual bool Open() = 0;
+  // Back to text mode.
+  virtual void Close() = 0;
+  // Called once per pass of the event loop: shows the surface if it changed since it was
+  // last shown, and gathers the input the next pass will read.
+  virtual void Show(Graph& surface) = 0;
+};
+
+// The text console the start-up failures are reported on.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes one line of UTF-8 text and a line break.
+  virtual void WriteLine(std::string_view text) = 0;
+  // Waits for one key, or returns at once where no key can come.
+  virtual void WaitKey() = 0;
+};
+
+// The program's pseudo-random generator.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // Seeds the generator (from the time of day in the program).
+  virtual void Randomize() = 0;
+  // A number uniform over 0 to n - 1; 0 when n is 0.
+  virtual std::uint16_t Random(std::uint16_t n) = 0;
+};
+
+}  // namespace figedit
