@@ -8,6 +8,8 @@ packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenc
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end tests drive the real window on a virtual X server.
   packages+=(xvfb xdotool x11-apps imagemagick x11-utils procps)
+  # The shared code must also build for the browser.
+  packages+=(emscripten)
 fi
 
 missing=()

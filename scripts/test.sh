@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and editor tests, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end tests in a real window.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests in a real window, and
+# a build of everything but the window adapter with em++ (the browser build's compiler).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFIGEDIT_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE window
+
+emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-wasm -j "$jobs"
+echo "em++ build of the shared code: ok"
