@@ -1,1 +1,114 @@
 #include "mouse/mouse_driver.h"
+
+namespace figedit {
+
+namespace {
+
+// INT 33h function numbers.
+constexpr std::uint16_t kResetDriver = 0x00;
+constexpr std::uint16_t kGetPositionAndButtons = 0x03;
+constexpr std::uint16_t kSetHorizontalRange = 0x07;
+constexpr std::uint16_t kSetVerticalRange = 0x08;
+constexpr std::uint16_t kSetDisplayPage = 0x1D;
+
+// A driver that answers function 3 changes BX; an empty handler leaves it as preset.
+constexpr std::uint16_t kProbeMarker = 0xFFFF;
+// What function 0 returns in AX when a driver is installed.
+constexpr std::uint16_t kResetOk = 0xFFFF;
+
+struct ScreenCorner {
+  std::int16_t X2;
+  std::int16_t Y2;
+};
+
+// The lower-right corner of the pointer range for a BIOS video mode.
+ScreenCorner CornerForMode(std::uint8_t mode) {
+  switch (mode) {
+    case 0x01:
+    case 0x04:
+    case 0x05:
+    case 0x0D:
+      return {319, 199};
+    case 0x0F:
+    case 0x10:
+      return {639, 349};
+    case 0x11:
+    case 0x12:
+      return {639, 479};
+    default:
+      return {639, 199};
+  }
+}
+
+}  // namespace
+
+bool MouseDriver::MousePresent() {
+  // Once a reset has reported buttons, its answer stands for the rest of the run.
+  if (button_code_ != 0) return mouse_found_;
+  if (port_.GetIntVec33().IsNull()) {
+    // Calling through a null vector would crash a real machine: no driver call at all.
+    mouse_found_ = false;
+  } else {
+    MouseRegs regs;
+    regs.AX = kGetPositionAndButtons;
+    regs.BX = kProbeMarker;
+    port_.Int33(regs);
+    mouse_found_ = regs.BX != kProbeMarker;
+  }
+  return mouse_found_;
+}
+
+void MouseDriver::MouseReset() {
+  MouseRegs regs;
+  regs.AX = kResetDriver;
+  port_.Int33(regs);
+  mouse_found_ = regs.AX == kResetOk;
+  button_code_ = static_cast<std::uint8_t>(regs.BX & 0xFF);
+  MouseSetPage(0);
+  MouseSetWindowForMode();
+}
+
+void MouseDriver::MouseSetPage(std::uint8_t page) {
+  MouseRegs regs;
+  regs.AX = kSetDisplayPage;
+  regs.BX = page;  // BH = 0
+  port_.Int33(regs);
+}
+
+void MouseDriver::MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::int16_t& y) {
+  if (!MousePresent()) {
+    buttons = 0;
+    x = 0;
+    y = 0;
+    return;
+  }
+  MouseRegs regs;
+  regs.AX = kGetPositionAndButtons;
+  port_.Int33(regs);
+  buttons = regs.BX;
+  x = static_cast<std::int16_t>(regs.CX);
+  y = static_cast<std::int16_t>(regs.DX);
+}
+
+void MouseDriver::MouseSetWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                 std::int16_t y2) {
+  if (!MousePresent()) return;
+  MouseRegs regs;
+  regs.AX = kSetHorizontalRange;
+  regs.CX = static_cast<std::uint16_t>(x1);
+  regs.DX = static_cast<std::uint16_t>(x2);
+  port_.Int33(regs);
+  regs = MouseRegs{};
+  regs.AX = kSetVerticalRange;
+  regs.CX = static_cast<std::uint16_t>(y1);
+  regs.DX = static_cast<std::uint16_t>(y2);
+  port_.Int33(regs);
+}
+
+void MouseDriver::MouseSetWindowForMode() {
+  if (!MousePresent()) return;
+  const ScreenCorner corner = CornerForMode(port_.GetVideoMode());
+  MouseSetWindow(0, 0, corner.X2, corner.Y2);
+}
+
+}  // namespace figedit
