@@ -1,1 +1,240 @@
 #include "editor/editor.h"
+
+namespace figedit {
+
+namespace {
+
+// Key codes, as the keyboard reads them.
+constexpr std::uint8_t kKeyExtended = 0;
+constexpr std::uint8_t kKeyTab = 9;
+constexpr std::uint8_t kKeyEsc = 27;
+constexpr std::uint8_t kKeySpace = 32;
+constexpr std::uint8_t kKeyB = 'b';
+constexpr std::uint8_t kKeyC = 'c';
+constexpr std::uint8_t kKeyE = 'e';
+constexpr std::uint8_t kKeyL = 'l';
+constexpr std::uint8_t kKeyR = 'r';
+
+// Scan codes of the extended keys the editor uses.
+constexpr std::uint8_t kScanHome = 71;
+constexpr std::uint8_t kScanUp = 72;
+constexpr std::uint8_t kScanPgUp = 73;
+constexpr std::uint8_t kScanLeft = 75;
+constexpr std::uint8_t kScanRight = 77;
+constexpr std::uint8_t kScanEnd = 79;
+constexpr std::uint8_t kScanDown = 80;
+constexpr std::uint8_t kScanPgDn = 81;
+constexpr std::uint8_t kScanDel = 83;
+
+// How far a cursor key moves or stretches the current figure.
+constexpr std::int16_t kKeyStep = 5;
+
+constexpr std::uint16_t kStartBackground = 8;
+constexpr std::uint16_t kStartColour = 2;
+constexpr std::uint16_t kWhite = 15;
+
+// The pointer square: its corners lie this far from the pointer.
+constexpr std::int16_t kCursorHalf = 4;
+constexpr std::int16_t kCursorSize = 8;
+
+}  // namespace
+
+Editor::Editor(const EditorPlatform& platform)
+    : graph_(platform.graph),
+      keyboard_(platform.keyboard),
+      console_(platform.console),
+      random_(platform.random),
+      mouse_(platform.mouse) {}
+
+Editor::~Editor() = default;
+
+int Editor::Init() {
+  if (!mouse_.MousePresent()) {
+    ShowMessageAndWait(kNoMouseMessage);
+    return kExitNoMouse;
+  }
+
+  std::int16_t driver = 0;  // detect
+  std::int16_t mode = 0;
+  graph_.InitGraph(driver, mode, " ");
+  if (graph_.GraphResult() != grOk) {
+    ShowMessageAndWait(kNoGraphicsMessage);
+    return kExitNoGraphics;
+  }
+  graphics_on_ = true;
+  quit_ = false;
+
+  graph_.SetBkColor(kStartBackground);
+
+  std::uint16_t xasp = 0;
+  std::uint16_t yasp = 0;
+  graph_.GetAspectRatio(xasp, yasp);
+  aspect_factor_ = static_cast<double>(xasp) / static_cast<double>(yasp);
+
+  mouse_.MouseReset();
+  // Buttons already held now count as acted on, so they do not press on the first pass.
+  mouse_.MouseGetState(button_flags_, last_x_, last_y_);
+
+  list_ = std::make_unique<FigureList>(graph_, random_);
+
+  cursor_ = std::make_unique<RectFigure>(static_cast<std::int16_t>(last_x_ - kCursorHalf),
+                                         static_cast<std::int16_t>(last_y_ - kCursorHalf),
+                                         kCursorSize, kWhite);
+  cursor_->Show(graph_);
+
+  SetColorIndicator(kStartColour);
+  return kExitOk;
+}
+
+void Editor::Run() {
+  while (Pass()) {
+  }
+}
+
+bool Editor::Pass() {
+  // Nothing to poll before a good start or after shutdown.
+  if (!list_) return false;
+  HandleKeyboard(quit_);
+  HandleMouse();
+  graph_.ShowFrame();
+  return !quit_;
+}
+
+void Editor::Done() {
+  if (list_) {
+    list_->Done();
+    list_.reset();
+  }
+  // The pointer square goes without being drawn over.
+  cursor_.reset();
+  if (graphics_on_) {
+    graph_.CloseGraph();
+    graphics_on_ = false;
+  }
+}
+
+void Editor::HandleKeyboard(bool& quit) {
+  if (!keyboard_.KeyPressed()) return;
+  const std::uint8_t key = keyboard_.ReadKey();
+  // An extended key's scan code follows at once; it belongs to this poll.
+  const std::uint8_t scan = key == kKeyExtended ? keyboard_.ReadKey() : 0;
+
+  switch (key) {
+    case kKeyEsc:
+      quit = true;
+      break;
+    case kKeyTab:
+      SelectCurrent(false);
+      if (!list_->Next()) list_->First();
+      SelectCurrent(true);
+      break;
+    case kKeyExtended:
+      switch (scan) {
+        case kScanHome:
+          ModifyCurrent(-kKeyStep, -kKeyStep);
+          break;
+        case kScanUp:
+          ModifyCurrent(0, -kKeyStep);
+          break;
+        case kScanPgUp:
+          ModifyCurrent(kKeyStep, -kKeyStep);
+          break;
+        case kScanLeft:
+          ModifyCurrent(-kKeyStep, 0);
+          break;
+        case kScanRight:
+          ModifyCurrent(kKeyStep, 0);
+          break;
+        case kScanEnd:
+          ModifyCurrent(-kKeyStep, kKeyStep);
+          break;
+        case kScanDown:
+          ModifyCurrent(0, kKeyStep);
+          break;
+        case kScanPgDn:
+          ModifyCurrent(kKeyStep, kKeyStep);
+          break;
+        case kScanDel:
+          list_->DeleteCurrent();
+          break;
+        default:
+          break;
+      }
+      break;
+    case kKeyL:
+      list_->Add(kLineKind, color_);
+      break;
+    case kKeyR:
+      list_->Add(kRectKind, color_);
+      break;
+    case kKeyC:
+      list_->Add(kCircleKind, color_);
+      break;
+    case kKeyE:
+      list_->Add(kEllipseKind, color_);
+      break;
+    case kKeySpace: {
+      Figure* figure = nullptr;
+      std::uint8_t kind = 0;
+      if (list_->GetCurrent(figure, kind)) figure->NextModifType(graph_);
+      break;
+    }
+    case kKeyB: {
+      const std::uint16_t bk = graph_.GetBkColor();
+      if (graph_.GetMaxColor() > bk) {
+        graph_.SetBkColor(static_cast<std::uint16_t>(bk + 1));
+      } else {
+        graph_.SetBkColor(0);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  // Every key repairs what erasing may have cut through, whether it did anything or not.
+  RedrawAll();
+}
+
+void Editor::RedrawAll() {
+  const FigureList::Position saved = list_->GetPos();
+  list_->First();
+  Figure* figure = nullptr;
+  std::uint8_t kind = 0;
+  while (list_->GetCurrent(figure, kind)) {
+    figure->Show(graph_);
+    list_->Next();
+  }
+  list_->SetPos(saved);
+}
+
+void Editor::ModifyCurrent(std::int16_t dx, std::int16_t dy) {
+  Figure* figure = nullptr;
+  std::uint8_t kind = 0;
+  if (!list_->GetCurrent(figure, kind)) return;
+  figure->Modify(graph_, dx, dy);
+  if (figure->ModifType == kColorMode) SetColorIndicator(figure->Color);
+}
+
+void Editor::SelectCurrent(bool selected) {
+  Figure* figure = nullptr;
+  std::uint8_t kind = 0;
+  if (!list_->GetCurrent(figure, kind)) return;
+  figure->SetSelected(graph_, selected);
+  SetColorIndicator(figure->Color);
+}
+
+void Editor::SetColorIndicator(std::uint16_t colour) {
+  graph_.SetFillStyle(SolidFill, colour);
+  graph_.SetColor(kWhite);
+  graph_.Bar(10, 10, 30, 30);
+  color_ = colour;
+}
+
+void Editor::ShowMessageAndWait(std::string_view text) {
+  console_.WriteLine(text);
+  console_.WriteLine(kPressAnyKey);
+  console_.WaitKey();
+}
+
+}  // namespace figedit

@@ -68,6 +68,9 @@ class Editor {
   MouseDriver& Mouse() { return mouse_; }
 
  private:
+  // The picking half of a left press outside the colour square.
+  void PickAt(std::int16_t mx, std::int16_t my);
+
   Graph& graph_;
   Keyboard& keyboard_;
   Console& console_;
@@ -84,6 +87,7 @@ class Editor {
   std::int16_t last_y_ = 0;
   double aspect_factor_ = 1.0;
   bool quit_ = false;
+  bool graphics_on_ = false;  // between a good start and Done
 };
 
 }  // namespace figedit

@@ -1,1 +1,120 @@
+// The mouse half of each pass: press edges pick figures, work the colour square and cycle
+// the selected figure's mode; movement drags the current figure and the pointer square.
 #include "editor/editor.h"
+#include "geometry/hit_test.h"
+
+namespace figedit {
+
+namespace {
+
+// The colour square, (10, 10) to (30, 30), as a box for the hit test.
+bool OnColourSquare(std::int16_t mx, std::int16_t my) {
+  return InBox(10, 10, 20, 20, mx, my);
+}
+
+// Whether the pointer is near the figure's outline, tested by its kind. The circle's test
+// takes the pointer's x scaled by the mode's aspect factor.
+bool Hits(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
+          double aspect_factor) {
+  switch (kind) {
+    case kLineKind:
+      return NearLine(f.X, f.Y, f.W, f.H, mx, my);
+    case kRectKind:
+      return NearRect(f.X, f.Y, f.W, f.H, mx, my);
+    case kCircleKind:
+      return NearCircle(f.X, f.Y, f.W, mx * aspect_factor, my);
+    case kEllipseKind:
+      return NearEllipse(f.X, f.Y, f.W, f.H, mx, my);
+    default:
+      return false;
+  }
+}
+
+bool Pressed(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
+  return (buttons & bit) != 0 && (acted_on & bit) == 0;
+}
+
+bool Released(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
+  return (buttons & bit) == 0 && (acted_on & bit) != 0;
+}
+
+}  // namespace
+
+void Editor::HandleMouse() {
+  std::uint16_t buttons = 0;
+  std::int16_t mx = 0;
+  std::int16_t my = 0;
+  mouse_.MouseGetState(buttons, mx, my);
+
+  if (Pressed(buttons, button_flags_, kLeftButton)) {
+    button_flags_ |= kLeftButton;
+    if (OnColourSquare(mx, my)) {
+      Figure* figure = nullptr;
+      std::uint8_t kind = 0;
+      if (list_->GetCurrent(figure, kind)) {
+        // The square steps the current figure's colour and leaves it in Color mode.
+        figure->SetModifType(graph_, kColorMode);
+        ModifyCurrent(1, 0);
+      } else if (graph_.GetMaxColor() > color_) {
+        SetColorIndicator(static_cast<std::uint16_t>(color_ + 1));
+      } else {
+        // The drawing colour cycles through 1 to 15, skipping 0.
+        SetColorIndicator(1);
+      }
+    } else {
+      PickAt(mx, my);
+    }
+  }
+  if (Released(buttons, button_flags_, kLeftButton)) {
+    button_flags_ &= static_cast<std::uint16_t>(~kLeftButton);
+  }
+
+  if (Pressed(buttons, button_flags_, kRightButton)) {
+    button_flags_ |= kRightButton;
+    Figure* figure = nullptr;
+    std::uint8_t kind = 0;
+    if (list_->GetCurrent(figure, kind) && figure->Selected) figure->NextModifType(graph_);
+  }
+  if (Released(buttons, button_flags_, kRightButton)) {
+    button_flags_ &= static_cast<std::uint16_t>(~kRightButton);
+  }
+
+  const auto dx = static_cast<std::int16_t>(mx - last_x_);
+  const auto dy = static_cast<std::int16_t>(my - last_y_);
+  last_x_ = mx;
+  last_y_ = my;
+  // Without movement nothing more is drawn.
+  if (dx == 0 && dy == 0) return;
+
+  if ((buttons & kLeftButton) != 0) ModifyCurrent(dx, dy);
+  // The colour square is repainted while the pointer moves over it.
+  if (OnColourSquare(mx, my)) SetColorIndicator(color_);
+  cursor_->Modify(graph_, dx, dy);
+  RedrawAll();
+}
+
+void Editor::PickAt(std::int16_t mx, std::int16_t my) {
+  const FigureList::Position old_pos = list_->GetPos();
+  bool found = false;
+  list_->First();
+  Figure* figure = nullptr;
+  std::uint8_t kind = 0;
+  // Newest first, so where outlines overlap the newest figure wins.
+  while (list_->GetCurrent(figure, kind)) {
+    if (Hits(*figure, kind, mx, my, aspect_factor_)) {
+      found = true;
+      break;
+    }
+    list_->Next();
+  }
+  const FigureList::Position new_pos = list_->GetPos();
+
+  if (old_pos != new_pos) {
+    list_->SetPos(old_pos);
+    SelectCurrent(false);
+    list_->SetPos(new_pos);
+    if (found) SelectCurrent(true);
+  }
+}
+
+}  // namespace figedit
