@@ -1,1 +1,582 @@
+// The rasteriser. Public operations translate by the view port and work out what is
+// visible first; the stepping loops then only visit pixels inside the clip rectangle, so a
+// figure far off the screen or enormous costs about as much as its visible part. Pixels are
+// stored in PutPixelClipped and FillSpan only.
 #include "platform/graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/font8x8.h"
+
+namespace figedit {
+namespace {
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Colour numbers above 15 draw with their low four bits.
+constexpr std::uint8_t ColourIndex(std::uint16_t colour) {
+  return static_cast<std::uint8_t>(colour & 0x0F);
+}
+
+// Division rounding towards minus and plus infinity; d > 0.
+i64 FloorDiv(i64 n, i64 d) {
+  const i64 q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+i64 CeilDiv(i64 n, i64 d) {
+  return -FloorDiv(-n, d);
+}
+
+// Exact products of two 64-bit numbers for the ellipse's comparisons, whose terms reach
+// 2^126 for the largest radii. Built from 32-bit halves so every compiler agrees.
+struct U128 {
+  u64 hi;
+  u64 lo;
+};
+
+U128 Mul(u64 a, u64 b) {
+  const u64 a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
+  const u64 b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
+  const u64 ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
+  const u64 mid = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+  return {hh + (lh >> 32) + (hl >> 32) + (mid >> 32), (mid << 32) | (ll & 0xFFFFFFFFu)};
+}
+
+bool LessEq(U128 x, U128 y) {
+  return x.hi < y.hi || (x.hi == y.hi && x.lo <= y.lo);
+}
+
+// Radii are used as magnitudes; the largest int magnitude keeps every product below in range.
+u64 RadiusMagnitude(i64 r) {
+  const i64 limit = std::numeric_limits<int>::max();
+  return static_cast<u64>(std::min(r < 0 ? -r : r, limit));
+}
+
+// p * sqrt(q^2 - n^2) / q rounded half up, for 0 <= n <= q, 0 < q, p < 2^31: the height of
+// an ellipse with radii q (along n) and p at offset n. Doubles give the answer unless it is
+// within a hair of a half, where an exact integer comparison decides.
+u64 ScaledRoot(u64 p, u64 q, u64 n) {
+  const u64 rest = (q - n) * (q + n);
+  const double t =
+      static_cast<double>(p) * std::sqrt(static_cast<double>(rest)) / static_cast<double>(q);
+  const double shifted = t + 0.5;
+  const double whole = std::floor(shifted);
+  u64 v = whole <= 0 ? 0 : std::min<u64>(p, static_cast<u64>(whole));
+  const double frac = shifted - whole;
+  const double margin = 1e-12 * (t + 1.0);
+  if (frac > margin && frac < 1.0 - margin) return v;
+  // v is the number of v' >= 1 with q (2v' - 1) <= 2 p sqrt(rest), squared.
+  const U128 rhs = Mul((2 * p) * (2 * p), rest);
+  const auto within = [&](u64 w) {
+    const u64 odd = 2 * w - 1;
+    return LessEq(Mul(q * q, odd * odd), rhs);
+  };
+  while (v > 0 && !within(v)) --v;
+  while (v < p && within(v + 1)) ++v;
+  return v;
+}
+
+// The first value in [lo, hi] where a predicate that is false and then true holds, or
+// hi + 1 when it never does.
+template <class Pred>
+i64 FirstTrue(i64 lo, i64 hi, Pred pred) {
+  while (lo <= hi) {
+    const i64 mid = lo + (hi - lo) / 2;
+    if (pred(mid)) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// One quadrant of a midpoint-rasterised ellipse with radii a (x) and b (y), in offsets
+// from the centre with y upwards. Where the curve is flatter than 45 degrees it has one
+// run per column (from column 0 to LastFlatColumn), below that one run per row (rows 0 to
+// LastSteepRow). Runs are single pixels except where rounding would leave a gap, so the
+// curve is 8-connected, and the points are those a midpoint stepper visits. Every value
+// is computed directly, so drawing can start anywhere on the curve.
+class EllipseQuadrant {
+ public:
+  EllipseQuadrant(u64 a, u64 b) : a_(a), b_(b) {
+    if (a_ > 0) {
+      const double ad = static_cast<double>(a_), bd = static_cast<double>(b_);
+      const double estimate = std::floor(ad * ad / std::sqrt(ad * ad + bd * bd));
+      i64 x = std::clamp<i64>(static_cast<i64>(estimate), 0, static_cast<i64>(a_));
+      while (x < static_cast<i64>(a_) && IsFlat(x + 1)) ++x;
+      while (x > 0 && !IsFlat(x)) --x;
+      last_flat_column_ = x;
+    }
+    last_steep_row_ = static_cast<i64>(ColumnY(last_flat_column_)) - 1;
+  }
+
+  u64 A() const { return a_; }
+  u64 B() const { return b_; }
+  i64 LastFlatColumn() const { return last_flat_column_; }
+  i64 LastSteepRow() const { return last_steep_row_; }
+
+  // The curve's height in column x, 0 <= x <= a.
+  u64 ColumnY(i64 x) const { return a_ == 0 ? b_ : ScaledRoot(b_, a_, static_cast<u64>(x)); }
+  // The curve's x in row y, 0 <= y <= b.
+  u64 RowX(i64 y) const { return b_ == 0 ? a_ : ScaledRoot(a_, b_, static_cast<u64>(y)); }
+
+  // The run of column x (flat part) goes from ColumnY(x) up to ColumnTop(x).
+  i64 ColumnTop(i64 x) const {
+    const i64 y = static_cast<i64>(ColumnY(x));
+    return x == 0 ? y : std::max(y, static_cast<i64>(ColumnY(x - 1)) - 1);
+  }
+  // The run of row y (steep part) goes from RowLeft(y) to RowX(y).
+  i64 RowLeft(i64 y) const {
+    const i64 x = static_cast<i64>(RowX(y));
+    const i64 before = y == last_steep_row_ ? last_flat_column_ : static_cast<i64>(RowX(y + 1));
+    return std::min(x, before + 1);
+  }
+
+  // The raster point nearest to the parametric angle whose direction is (c, s).
+  std::pair<i64, i64> PointAt(double c, double s) const {
+    const double ad = static_cast<double>(a_), bd = static_cast<double>(b_);
+    if (a_ == 0 || b_ == 0) return {std::llround(ad * c), std::llround(bd * s)};
+    i64 x = std::min<i64>(std::llround(ad * std::fabs(c)), static_cast<i64>(a_));
+    i64 y = 0;
+    if (x <= last_flat_column_) {
+      y = static_cast<i64>(ColumnY(x));
+    } else {
+      y = std::min<i64>(std::llround(bd * std::fabs(s)), last_steep_row_);
+      x = static_cast<i64>(RowX(y));
+    }
+    return {c < 0 ? -x : x, s < 0 ? -y : y};
+  }
+
+  // Calls visit(x, y) for each point of the quadrant with x in [xlo, xhi] and y in
+  // [ylo, yhi] (offsets, y upwards), touching only those points plus a binary search.
+  template <class Visit>
+  void ForEachIn(i64 xlo, i64 xhi, i64 ylo, i64 yhi, Visit visit) const {
+    // Flat part: column x covers heights ColumnY(x) .. ColumnTop(x), both non-increasing.
+    i64 lo = std::max<i64>(xlo, 0), hi = std::min(xhi, last_flat_column_);
+    if (lo <= hi && yhi >= 0) {
+      lo = FirstTrue(lo, hi, [&](i64 x) { return static_cast<i64>(ColumnY(x)) <= yhi; });
+      hi = FirstTrue(lo, hi, [&](i64 x) { return ColumnTop(x) < ylo; }) - 1;
+      i64 previous = lo > 0 ? static_cast<i64>(ColumnY(lo - 1)) : -1;
+      for (i64 x = lo; x <= hi; ++x) {
+        const i64 y = static_cast<i64>(ColumnY(x));
+        const i64 top = x == 0 ? y : std::max(y, previous - 1);
+        for (i64 py = std::max(y, ylo), end = std::min(top, yhi); py <= end; ++py) visit(x, py);
+        previous = y;
+      }
+    }
+    // Steep part: row y covers RowLeft(y) .. RowX(y), both non-increasing.
+    lo = std::max<i64>(ylo, 0);
+    hi = std::min(yhi, last_steep_row_);
+    if (lo <= hi && xhi >= 0) {
+      lo = FirstTrue(lo, hi, [&](i64 y) { return static_cast<i64>(RowX(y)) <= xhi; });
+      hi = FirstTrue(lo, hi, [&](i64 y) { return RowLeft(y) < xlo; }) - 1;
+      for (i64 y = lo; y <= hi; ++y) {
+        const i64 right = static_cast<i64>(RowX(y));
+        const i64 left = RowLeft(y);
+        for (i64 px = std::max(left, xlo), end = std::min(right, xhi); px <= end; ++px) {
+          visit(px, y);
+        }
+      }
+    }
+  }
+
+ private:
+  // Whether column x lies where the curve is no steeper than 45 degrees.
+  bool IsFlat(i64 x) const {
+    const u64 ux = static_cast<u64>(x);
+    return LessEq(Mul(b_ * b_, ux), Mul(a_ * a_, ColumnY(x)));
+  }
+
+  u64 a_;
+  u64 b_;
+  i64 last_flat_column_ = 0;
+  i64 last_steep_row_ = -1;
+};
+
+struct Direction {
+  double X;
+  double Y;
+};
+
+// The unit vector of a whole number of degrees (0 to 359), exact on the axes and symmetric
+// about every multiple of 45 degrees, so mirrored arcs light mirrored pixels.
+Direction UnitVector(int degrees) {
+  const int rest = degrees % 90;
+  double c = 1.0, s = 0.0;
+  if (rest > 0 && rest < 45) {
+    c = std::cos(rest * kPi / 180.0);
+    s = std::sin(rest * kPi / 180.0);
+  } else if (rest == 45) {
+    c = s = std::sqrt(0.5);
+  } else if (rest > 45) {
+    c = std::sin((90 - rest) * kPi / 180.0);
+    s = std::cos((90 - rest) * kPi / 180.0);
+  }
+  for (int quarter = degrees / 90; quarter > 0; --quarter) {
+    const double turned = -s;
+    s = c;
+    c = turned;
+  }
+  return {c, s};
+}
+
+// Which points of an ellipse belong to the arc from start to end (counter-clockwise,
+// degrees 0..359, start != end), judged by the point's parametric angle t, where the
+// point is (a cos t, b sin t).
+class ArcFilter {
+ public:
+  ArcFilter(int start, int end, u64 a, u64 b)
+      : from_(UnitVector(start)),
+        to_(UnitVector(end)),
+        wide_((end - start + 360) % 360 > 180),
+        a_(static_cast<double>(a)),
+        b_(static_cast<double>(b)) {}
+
+  bool Accepts(i64 x, i64 y) const {
+    const double dx = static_cast<double>(x), dy = static_cast<double>(y);
+    if (a_ > 0 && b_ > 0) return InSector(b_ * dx, a_ * dy);
+    if (a_ == 0 && b_ == 0) return true;
+    // A flattened ellipse passes each point at two angles; either may lie on the arc.
+    if (a_ == 0) {
+      const double c = std::sqrt(std::max(0.0, b_ * b_ - dy * dy));
+      return InSector(c, dy) || InSector(-c, dy);
+    }
+    const double s = std::sqrt(std::max(0.0, a_ * a_ - dx * dx));
+    return InSector(dx, s) || InSector(dx, -s);
+  }
+
+ private:
+  bool InSector(double x, double y) const {
+    const bool after_start = from_.X * y - from_.Y * x >= 0;
+    const bool before_end = x * to_.Y - y * to_.X >= 0;
+    return wide_ ? (after_start || before_end) : (after_start && before_end);
+  }
+
+  Direction from_;
+  Direction to_;
+  bool wide_;  // the arc spans more than half a turn
+  double a_;
+  double b_;
+};
+
+// Lines whose end points lie further out than this are first cut, in floating point, to a
+// box that still holds the screen with a wide margin, so the exact stepping below cannot
+// overflow.
+constexpr i64 kExactLineLimit = i64{1} << 28;
+constexpr double kLineCutBox = static_cast<double>(i64{1} << 27);
+
+bool CutToBox(i64& x1, i64& y1, i64& x2, i64& y2) {
+  const double px = static_cast<double>(x1), py = static_cast<double>(y1);
+  const double dx = static_cast<double>(x2) - px, dy = static_cast<double>(y2) - py;
+  double t0 = 0.0, t1 = 1.0;
+  // Keeps the part of the segment where p * t <= q.
+  const auto keep = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;
+    const double r = q / p;
+    if (p < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!keep(-dx, px + kLineCutBox) || !keep(dx, kLineCutBox - px) || !keep(-dy, py + kLineCutBox) ||
+      !keep(dy, kLineCutBox - py)) {
+    return false;
+  }
+  x1 = std::llround(px + t0 * dx);
+  y1 = std::llround(py + t0 * dy);
+  x2 = std::llround(px + t1 * dx);
+  y2 = std::llround(py + t1 * dy);
+  return true;
+}
+
+// Bresenham along a major axis u (u1 to u1 + du, du >= dv >= 0) with the minor coordinate
+// v moving by sv. Pixel i sits at (u1 + i, v1 + sv * k(i)) with
+// k(i) = floor((2 i dv + du - 1) / (2 du)), which is what the error-term loop produces; the
+// visible range of i is worked out from that formula, so the clipped line lights exactly
+// the pixels of the whole one.
+template <class Plot>
+void StepLine(i64 u1, i64 v1, i64 du, i64 dv, i64 sv, i64 ulo, i64 uhi, i64 vlo, i64 vhi,
+              Plot plot) {
+  i64 i0 = std::max<i64>(0, ulo - u1);
+  i64 i1 = std::min(du, uhi - u1);
+  if (i0 > i1) return;
+  const i64 klo = std::max<i64>(0, sv > 0 ? vlo - v1 : v1 - vhi);
+  const i64 khi = std::min(dv, sv > 0 ? vhi - v1 : v1 - vlo);
+  if (klo > khi) return;
+  if (du == 0) {
+    plot(u1, v1);
+    return;
+  }
+  if (dv > 0) {
+    if (klo > 0) i0 = std::max(i0, CeilDiv(2 * du * klo - du + 1, 2 * dv));
+    i1 = std::min(i1, FloorDiv(du * (2 * khi + 1), 2 * dv));
+  }
+  if (i0 > i1) return;
+  i64 k = FloorDiv(2 * i0 * dv + du - 1, 2 * du);
+  i64 err = 2 * dv * (i0 + 1) - du - 2 * du * k;
+  for (i64 i = i0; i <= i1; ++i) {
+    plot(u1 + i, v1 + sv * k);
+    if (err > 0) {
+      ++k;
+      err -= 2 * du;
+    }
+    err += 2 * dv;
+  }
+}
+
+}  // namespace
+
+Graph::Graph(Display& display) : display_(display) {
+  ResetState();
+}
+
+void Graph::ResetState() {
+  pen_ = 15;
+  fill_pattern_ = SolidFill;
+  fill_color_ = 15;
+  bk_color_ = 0;
+  view_ = ViewPortType{};
+  UpdateClip();
+}
+
+void Graph::UpdateClip() {
+  clip_ = view_.Clip ? ClipRect{view_.X1, view_.Y1, view_.X2, view_.Y2} : ClipRect{};
+}
+
+void Graph::InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path*/) {
+  ResetState();
+  pixels_.fill(0);
+  changed_ = true;
+  // A second start while graphics are on keeps the display that is already open.
+  if (!open_) open_ = display_.Open();
+  if (!open_) {
+    result_ = grNotDetected;
+    return;
+  }
+  result_ = grOk;
+  driver = 9;  // VGA
+  mode = 2;    // VGAHi, 640 x 480 x 16
+}
+
+std::int16_t Graph::GraphResult() {
+  const std::int16_t result = result_;
+  result_ = grOk;
+  return result;
+}
+
+void Graph::CloseGraph() {
+  if (!open_) return;
+  display_.Close();
+  open_ = false;
+}
+
+void Graph::SetBkColor(std::uint16_t colour) {
+  if (colour >= 16 || colour == bk_color_) return;
+  bk_color_ = colour;
+  changed_ = true;
+}
+
+void Graph::GetAspectRatio(std::uint16_t& xasp, std::uint16_t& yasp) const {
+  xasp = 10000;
+  yasp = 10000;
+}
+
+// Pattern 0 (empty) fills with the background, colour number 0; every other pattern fills
+// solid in the fill colour.
+void Graph::SetFillStyle(std::uint16_t pattern, std::uint16_t colour) {
+  fill_pattern_ = pattern;
+  fill_color_ = colour;
+}
+
+void Graph::Bar(int x1, int y1, int x2, int y2) {
+  const i64 left = std::max<i64>(i64{view_.X1} + std::min(x1, x2), clip_.X1);
+  const i64 right = std::min<i64>(i64{view_.X1} + std::max(x1, x2), clip_.X2);
+  const i64 top = std::max<i64>(i64{view_.Y1} + std::min(y1, y2), clip_.Y1);
+  const i64 bottom = std::min<i64>(i64{view_.Y1} + std::max(y1, y2), clip_.Y2);
+  if (left > right || top > bottom) return;
+  const std::uint8_t colour = fill_pattern_ == 0 ? 0 : ColourIndex(fill_color_);
+  for (i64 y = top; y <= bottom; ++y) {
+    FillSpan(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right), colour);
+  }
+}
+
+void Graph::Line(int x1, int y1, int x2, int y2) {
+  DrawLine(i64{view_.X1} + x1, i64{view_.Y1} + y1, i64{view_.X1} + x2, i64{view_.Y1} + y2,
+           ColourIndex(pen_));
+}
+
+void Graph::Rectangle(int x1, int y1, int x2, int y2) {
+  const i64 l = i64{view_.X1} + x1, t = i64{view_.Y1} + y1;
+  const i64 r = i64{view_.X1} + x2, b = i64{view_.Y1} + y2;
+  const std::uint8_t colour = ColourIndex(pen_);
+  DrawLine(l, t, r, t, colour);
+  DrawLine(r, t, r, b, colour);
+  DrawLine(r, b, l, b, colour);
+  DrawLine(l, b, l, t, colour);
+}
+
+void Graph::Circle(int x, int y, int radius) {
+  DrawEllipse(i64{view_.X1} + x, i64{view_.Y1} + y, 0, 0, false, radius, radius, ColourIndex(pen_));
+}
+
+void Graph::Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xradius,
+                    int yradius) {
+  const int signed_start = static_cast<std::int16_t>(start);
+  const int signed_end = static_cast<std::int16_t>(end);
+  const int from = (signed_start % 360 + 360) % 360;
+  const int to = (signed_end % 360 + 360) % 360;
+  // Equal angles draw one point; angles a whole number of turns apart draw the whole ellipse.
+  DrawEllipse(i64{view_.X1} + x, i64{view_.Y1} + y, from, to, signed_start == signed_end, xradius,
+              yradius, ColourIndex(pen_));
+}
+
+void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
+  const auto huge = [](i64 v) { return v > kExactLineLimit || v < -kExactLineLimit; };
+  if ((huge(x1) || huge(y1) || huge(x2) || huge(y2)) && !CutToBox(x1, y1, x2, y2)) return;
+  const i64 dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const i64 dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  // The line is always stepped from its lower end along the major axis, so it lights the
+  // same pixels whichever end is named first.
+  if (dx >= dy) {
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    StepLine(
+        x1, y1, dx, dy, y2 >= y1 ? 1 : -1, clip_.X1, clip_.X2, clip_.Y1, clip_.Y2,
+        [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
+  } else {
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    StepLine(
+        y1, x1, dy, dx, x2 >= x1 ? 1 : -1, clip_.Y1, clip_.Y2, clip_.X1, clip_.X2,
+        [&](i64 y, i64 x) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
+  }
+}
+
+void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i64 xradius,
+                        i64 yradius, std::uint8_t colour) {
+  const EllipseQuadrant quadrant(RadiusMagnitude(xradius), RadiusMagnitude(yradius));
+  // Offsets from the centre have y upwards; the screen's y grows downwards.
+  const auto plot = [&](i64 x, i64 y) {
+    const i64 sx = cx + x, sy = cy - y;
+    if (sx < clip_.X1 || sx > clip_.X2 || sy < clip_.Y1 || sy > clip_.Y2) return;
+    PutPixelClipped(static_cast<int>(sx), static_cast<int>(sy), colour);
+  };
+  const auto plot_point_at = [&](int degrees) {
+    const Direction d = UnitVector(degrees);
+    const auto [x, y] = quadrant.PointAt(d.X, d.Y);
+    plot(x, y);
+  };
+  if (single_point) {
+    plot_point_at(start);
+    return;
+  }
+  const bool whole = start == end;
+  const ArcFilter arc(start, end, quadrant.A(), quadrant.B());
+  for (const int mx : {1, -1}) {
+    for (const int my : {1, -1}) {
+      // The window of offsets that lands inside the clip rectangle in this quadrant.
+      const i64 xlo = mx > 0 ? clip_.X1 - cx : cx - clip_.X2;
+      const i64 xhi = mx > 0 ? clip_.X2 - cx : cx - clip_.X1;
+      const i64 ylo = my > 0 ? cy - clip_.Y2 : clip_.Y1 - cy;
+      const i64 yhi = my > 0 ? cy - clip_.Y1 : clip_.Y2 - cy;
+      quadrant.ForEachIn(xlo, xhi, ylo, yhi, [&](i64 x, i64 y) {
+        if (whole || arc.Accepts(mx * x, my * y)) plot(mx * x, my * y);
+      });
+    }
+  }
+  // The ends are always shown, so a short arc never vanishes between raster points.
+  if (!whole) {
+    plot_point_at(start);
+    plot_point_at(end);
+  }
+}
+
+void Graph::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+  // A port that is empty or leaves the screen is refused and the current one kept.
+  if (x1 < 0 || y1 < 0 || x2 > GetMaxX() || y2 > GetMaxY() || x1 > x2 || y1 > y2) return;
+  view_ = ViewPortType{x1, y1, x2, y2, clip};
+  UpdateClip();
+}
+
+void Graph::ClearViewPort() {
+  for (int y = view_.Y1; y <= view_.Y2; ++y) FillSpan(y, view_.X1, view_.X2, 0);
+}
+
+void Graph::OutTextXY(int x, int y, std::string_view text) {
+  const i64 left = i64{view_.X1} + x, top = i64{view_.Y1} + y;
+  const i64 row0 = std::max<i64>(top, clip_.Y1), row1 = std::min<i64>(top + 7, clip_.Y2);
+  if (row0 > row1 || text.empty()) return;
+  // Only the characters whose cells reach into the clip rectangle are looked at.
+  const i64 first = std::max<i64>(0, CeilDiv(clip_.X1 - left - 7, 8));
+  const i64 last = std::min<i64>(static_cast<i64>(text.size()) - 1, FloorDiv(clip_.X2 - left, 8));
+  const std::uint8_t colour = ColourIndex(pen_);
+  for (i64 i = first; i <= last; ++i) {
+    const auto& glyph = Glyph8x8(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
+    const i64 cell = left + 8 * i;
+    for (i64 row = row0; row <= row1; ++row) {
+      const std::uint8_t bits = glyph[static_cast<std::size_t>(row - top)];
+      for (int column = 0; column < 8; ++column) {
+        if ((bits & (0x80 >> column)) != 0) {
+          const i64 px = cell + column;
+          if (px >= clip_.X1 && px <= clip_.X2) {
+            PutPixelClipped(static_cast<int>(px), static_cast<int>(row), colour);
+          }
+        }
+      }
+    }
+  }
+}
+
+std::uint8_t Graph::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
+  return pixels_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+}
+
+Palette Graph::ShownPalette() const {
+  Palette shown = VgaPalette();
+  shown[0] = VgaPalette()[bk_color_];
+  return shown;
+}
+
+bool Graph::TakeChanged() {
+  const bool changed = changed_;
+  changed_ = false;
+  return changed;
+}
+
+// The mark is set only when a stored number really changes, so redrawing an unchanged
+// scene leaves nothing to present.
+void Graph::PutPixelClipped(int x, int y, std::uint8_t colour) {
+  if (x < clip_.X1 || x > clip_.X2 || y < clip_.Y1 || y > clip_.Y2) return;
+  std::uint8_t& pixel =
+      pixels_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+  changed_ = changed_ || pixel != colour;
+  pixel = colour;
+}
+
+void Graph::FillSpan(int y, int x1, int x2, std::uint8_t colour) {
+  std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+  bool differs = false;
+  for (int x = x1; x <= x2; ++x) {
+    differs |= row[x] != colour;
+    row[x] = colour;
+  }
+  changed_ = changed_ || differs;
+}
+
+}  // namespace figedit

@@ -91,8 +91,23 @@ class Graph {
   bool TakeChanged();
 
  private:
+  // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
+  // the whole screen.
+  struct ClipRect {
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = kScreenWidth - 1;
+    int Y2 = kScreenHeight - 1;
+  };
+
   void ResetState();
-  void PutPixelClipped(int x, int y, std::uint8_t colour);  // absolute screen coordinates
+  void UpdateClip();
+  // The primitives in absolute screen coordinates, wide enough for any int plus the port.
+  void DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                std::uint8_t colour);
+  void DrawEllipse(std::int64_t cx, std::int64_t cy, int start, int end, bool single_point,
+                   std::int64_t xradius, std::int64_t yradius, std::uint8_t colour);
+  void PutPixelClipped(int x, int y, std::uint8_t colour);    // absolute screen coordinates
   void FillSpan(int y, int x1, int x2, std::uint8_t colour);  // absolute, already clipped
 
   Display& display_;
@@ -102,7 +117,9 @@ class Graph {
   std::uint16_t fill_pattern_ = SolidFill;
   std::uint16_t fill_color_ = 15;
   ViewPortType view_;
+  ClipRect clip_;
   std::int16_t result_ = grOk;
+  bool open_ = false;
   bool changed_ = true;
 };
 
