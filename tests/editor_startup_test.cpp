@@ -169,20 +169,43 @@ TEST(EditorStartupTest, RunLoopsUntilEscThenDoneClosesGraphics) {
   EXPECT_FALSE(h.editor.Pass());
 }
 
-TEST(EditorStartupTest, DoneHidesEveryFigureButNotThePointerSquare) {
+TEST(EditorStartupTest, DoneHidesEveryFigureButLetsThePointerSquareGoUndrawn) {
   EditorHarness h;
   h.SetMouse(0, 50, 400);
   ASSERT_EQ(h.Start(), kExitOk);
   h.AddFigure('r', 300, 220, 15);
   h.AddFigure('c', 330, 250, 12);
+  h.Key(9);  // one of them selected, so white
   ASSERT_GT(CountPixels(h.graph, 2, 100, 100, 639, 440), 0);
+  ASSERT_GT(CountPixels(h.graph, 15, 100, 100, 639, 440), 0);
 
-  // The framebuffer just before graphics close.
-  h.editor.List()->Done();
-  EXPECT_EQ(CountPixels(h.graph, 2, 100, 100, 639, 440), 0) << "the figures are erased";
-  EXPECT_EQ(CountPixels(h.graph, 15, 46, 396, 54, 404), 32) << "the pointer square stays";
   h.Stop();
+
+  // Closing graphics leaves the framebuffer as the last drawing left it.
+  EXPECT_EQ(CountPixels(h.graph, 2, 100, 100, 639, 440), 0) << "the figures are erased";
+  EXPECT_EQ(CountPixels(h.graph, 15, 100, 100, 639, 440), 0);
+  EXPECT_EQ(CountPixels(h.graph, 15, 46, 396, 54, 404), 32) << "the pointer square stays";
   EXPECT_FALSE(h.display.open);
+}
+
+TEST(EditorStartupTest, FailedMouseResetLeavesAKeyboardOnlyEditorWithThePointerAtTheOrigin) {
+  EditorHarness h;
+  h.mouse.kind = FakeMouseDriver::Kind::ResetFails;
+  h.SetMouse(kLeftButton, 300, 200);
+  ASSERT_EQ(h.Start(), kExitOk) << "the probe found a driver";
+
+  EXPECT_EQ(h.editor.ButtonFlags(), 0);
+  EXPECT_EQ(h.editor.LastX(), 0);
+  EXPECT_EQ(h.editor.Cursor()->X, -4);
+  EXPECT_EQ(CountPixels(h.graph, 15, 0, 0, 4, 4), 9) << "the visible corner of the square";
+
+  const std::size_t calls = h.mouse.calls.size();
+  h.AddFigure('c', 320, 240, 15);
+  h.Extended(77);
+  h.Passes(3);
+  EXPECT_EQ(h.Fig(0).X, 325);
+  EXPECT_FALSE(h.Fig(0).Selected);
+  EXPECT_EQ(h.mouse.calls.size(), calls) << "no more driver calls";
 }
 
 }  // namespace
