@@ -1,1 +1,88 @@
 #include "figurelist/figure_list.h"
+
+#include <new>
+#include <utility>
+
+namespace figedit {
+
+FigureList::FigureList(Graph& g, RandomSource& random) : graph_(g), random_(random) {
+  random_.Randomize();
+}
+
+FigureList::~FigureList() {
+  Done();
+}
+
+void FigureList::Done() {
+  // One node at a time from the front, so a long list never unwinds recursively.
+  First();
+  while (current_ != nullptr) DeleteCurrent();
+}
+
+bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
+  // Everything that can fail is made before the node is linked, so a failure leaves the
+  // list exactly as it was.
+  std::unique_ptr<ListNode> node(new (std::nothrow) ListNode);
+  if (node == nullptr) return false;
+
+  // Three draws, in this order: x, y, size.
+  const int x = graph_.GetMaxX() / 2 + random_.Random(100) - 50;
+  const int y = graph_.GetMaxY() / 2 + random_.Random(100) - 50;
+  const int size = random_.Random(10) + 10;
+  node->Fig = MakeFigure(kind, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                         static_cast<std::int16_t>(size), colour);
+  if (node->Fig == nullptr) return false;
+  node->Kind = kind;
+
+  // Link in front and make current.
+  ListNode* const raw = node.get();
+  if (head_ != nullptr)
+    head_->Prev = raw;
+  else
+    tail_ = raw;
+  node->Next = std::move(head_);
+  node->Prev = nullptr;
+  head_ = std::move(node);
+  current_ = raw;
+  return true;
+}
+
+void FigureList::DeleteCurrent() {
+  ListNode* const node = current_;
+  if (node == nullptr) return;
+  ListNode* const older = node->Next.get();
+  ListNode* const newer = node->Prev;
+
+  // Take ownership of the node away from whoever held it and hand its successor on.
+  std::unique_ptr<ListNode>& holder = newer != nullptr ? newer->Next : head_;
+  std::unique_ptr<ListNode> removed = std::move(holder);
+  holder = std::move(removed->Next);
+  if (older != nullptr)
+    older->Prev = newer;
+  else
+    tail_ = newer;
+
+  current_ = older != nullptr ? older : newer;
+  if (removed->Fig != nullptr) removed->Fig->Hide(graph_);
+}
+
+bool FigureList::Next() {
+  if (current_ == nullptr) return false;
+  current_ = current_->Next.get();
+  return true;
+}
+
+bool FigureList::GetCurrent(Figure*& figure, std::uint8_t& kind) const {
+  if (current_ == nullptr) return false;
+  figure = current_->Fig.get();
+  kind = current_->Kind;
+  return true;
+}
+
+std::size_t FigureList::Count() const {
+  std::size_t n = 0;
+  for (const ListNode* p = head_.get(); p != nullptr; p = p->Next.get()) ++n;
+  return n;
+}
+
+}  // namespace figedit
