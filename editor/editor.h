@@ -44,9 +44,11 @@ class Editor {
   // The event loop: passes until the user quits.
   void Run();
   // One pass: the keyboard poll, the mouse poll, then the frame is shown. False once the
-  // user has asked to quit.
+  // user has asked to quit, and at once when the editor is not running (before a good
+  // start or after Done).
   bool Pass();
   // Shutdown: hides and destroys the figures, releases the pointer square, closes graphics.
+  // Safe to call again.
   void Done();
 
   void HandleKeyboard(bool& quit);
