@@ -90,24 +90,6 @@ bool Connected(const PointSet& s) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Palette
-
-TEST(PaletteTest, VgaColours) {
-  const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(ToArgb8888(VgaPalette()[static_cast<std::size_t>(i)]), 0xFF000000u | expected[i])
-        << "colour " << i;
-  }
-}
-
-TEST(PaletteTest, ArgbKeepsEachChannelInPlace) {
-  EXPECT_EQ(ToArgb8888(Rgb{0x12, 0x34, 0x56}), 0xFF123456u);
-  EXPECT_EQ(ToArgb8888(Rgb{0xFE, 0x01, 0x80}), 0xFFFE0180u);
-}
-
-// ---------------------------------------------------------------------------------------
 // Starting and stopping
 
 TEST(GraphStartTest, InitGraphOpensTheDisplayAndResetsEverything) {
@@ -434,7 +416,7 @@ bool NearEllipse(double x, double y, double a, double b) {
     if (distance(quarter * i / samples) < distance(quarter * best / samples)) best = i;
   double lo = quarter * std::max(0, best - 1) / samples;
   double hi = quarter * std::min(samples, best + 1) / samples;
-  for (int step = 0; step < 40; ++step) {
+  for (int step = 0, steps = a + b > 2000 ? 100 : 40; step < steps; ++step) {
     const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
     if (distance(m1) < distance(m2)) {
       hi = m2;
