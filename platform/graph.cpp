@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -155,39 +156,72 @@ class EllipseQuadrant {
   }
 
   // Calls visit(x, y) for each point of the quadrant with x in [xlo, xhi] and y in
-  // [ylo, yhi] (offsets, y upwards), touching only those points plus a binary search.
+  // [ylo, yhi] (offsets, y upwards), touching only those points plus a binary search. Along
+  // the way each height comes from the previous one by the exact test alone, as a midpoint
+  // stepper would take it.
   template <class Visit>
   void ForEachIn(i64 xlo, i64 xhi, i64 ylo, i64 yhi, Visit visit) const {
     // Flat part: column x covers heights ColumnY(x) .. ColumnTop(x), both non-increasing.
     i64 lo = std::max<i64>(xlo, 0), hi = std::min(xhi, last_flat_column_);
     if (lo <= hi && yhi >= 0) {
-      lo = FirstTrue(lo, hi, [&](i64 x) { return static_cast<i64>(ColumnY(x)) <= yhi; });
-      hi = FirstTrue(lo, hi, [&](i64 x) { return ColumnTop(x) < ylo; }) - 1;
-      i64 previous = lo > 0 ? static_cast<i64>(ColumnY(lo - 1)) : -1;
+      // The searches are needed only where the window cuts the quadrant's heights.
+      if (yhi < static_cast<i64>(b_)) {
+        lo = FirstTrue(lo, hi, [&](i64 x) { return static_cast<i64>(ColumnY(x)) <= yhi; });
+      }
+      if (ylo > 0) hi = FirstTrue(lo, hi, [&](i64 x) { return ColumnTop(x) < ylo; }) - 1;
+      i64 y = lo > 0 ? static_cast<i64>(ColumnY(lo - 1)) : static_cast<i64>(ColumnY(0));
       for (i64 x = lo; x <= hi; ++x) {
-        const i64 y = static_cast<i64>(ColumnY(x));
+        const i64 previous = y;
+        while (y > 0 && !ColumnReaches(x, y)) --y;
         const i64 top = x == 0 ? y : std::max(y, previous - 1);
         for (i64 py = std::max(y, ylo), end = std::min(top, yhi); py <= end; ++py) visit(x, py);
-        previous = y;
       }
     }
     // Steep part: row y covers RowLeft(y) .. RowX(y), both non-increasing.
     lo = std::max<i64>(ylo, 0);
     hi = std::min(yhi, last_steep_row_);
     if (lo <= hi && xhi >= 0) {
-      lo = FirstTrue(lo, hi, [&](i64 y) { return static_cast<i64>(RowX(y)) <= xhi; });
-      hi = FirstTrue(lo, hi, [&](i64 y) { return RowLeft(y) < xlo; }) - 1;
+      if (xhi < static_cast<i64>(a_)) {
+        lo = FirstTrue(lo, hi, [&](i64 y) { return static_cast<i64>(RowX(y)) <= xhi; });
+      }
+      if (xlo > 0) hi = FirstTrue(lo, hi, [&](i64 y) { return RowLeft(y) < xlo; }) - 1;
+      i64 right = lo <= hi ? static_cast<i64>(RowX(lo)) : 0;
       for (i64 y = lo; y <= hi; ++y) {
-        const i64 right = static_cast<i64>(RowX(y));
-        const i64 left = RowLeft(y);
+        // The next row's x, one row further from the centre, bounds this row's run.
+        i64 before = last_flat_column_;
+        if (y < last_steep_row_) {
+          before = right;
+          while (before > 0 && !RowReaches(y + 1, before)) --before;
+        }
+        const i64 left = std::min(right, before + 1);
         for (i64 px = std::max(left, xlo), end = std::min(right, xhi); px <= end; ++px) {
           visit(px, y);
         }
+        right = before;
       }
     }
   }
 
  private:
+  // Whether the curve's height in column x is at least v (and likewise for rows): with p
+  // the radius across and q the one along, q (2v - 1) <= 2 p sqrt(q^2 - n^2), squared and
+  // compared exactly. Radii up to 2^15 keep both sides within 64 bits.
+  bool Reaches(u64 p, u64 q, u64 n, u64 v) const {
+    if (v == 0) return true;
+    if (v > p) return false;
+    const u64 odd = 2 * v - 1;
+    if (small_) return q * q * (odd * odd) <= 4 * p * p * ((q - n) * (q + n));
+    return LessEq(Mul(q * q, odd * odd), Mul((2 * p) * (2 * p), (q - n) * (q + n)));
+  }
+  bool ColumnReaches(i64 x, i64 v) const {
+    return a_ == 0 ? static_cast<u64>(v) <= b_
+                   : Reaches(b_, a_, static_cast<u64>(x), static_cast<u64>(v));
+  }
+  bool RowReaches(i64 y, i64 v) const {
+    return b_ == 0 ? static_cast<u64>(v) <= a_
+                   : Reaches(a_, b_, static_cast<u64>(y), static_cast<u64>(v));
+  }
+
   // Whether column x lies where the curve is no steeper than 45 degrees.
   bool IsFlat(i64 x) const {
     const u64 ux = static_cast<u64>(x);
@@ -196,6 +230,7 @@ class EllipseQuadrant {
 
   u64 a_;
   u64 b_;
+  bool small_ = a_ <= (u64{1} << 15) && b_ <= (u64{1} << 15);
   i64 last_flat_column_ = 0;
   i64 last_steep_row_ = -1;
 };
@@ -570,13 +605,11 @@ void Graph::PutPixelClipped(int x, int y, std::uint8_t colour) {
 }
 
 void Graph::FillSpan(int y, int x1, int x2, std::uint8_t colour) {
-  std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-  bool differs = false;
-  for (int x = x1; x <= x2; ++x) {
-    differs |= row[x] != colour;
-    row[x] = colour;
-  }
-  changed_ = changed_ || differs;
+  std::uint8_t* const begin = pixels_.data() + static_cast<std::size_t>(y) * kScreenWidth + x1;
+  std::uint8_t* const end = begin + (x2 - x1 + 1);
+  if (!changed_)
+    changed_ = std::find_if(begin, end, [&](std::uint8_t p) { return p != colour; }) != end;
+  std::memset(begin, colour, static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace figedit
