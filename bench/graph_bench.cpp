@@ -37,7 +37,7 @@ void BM_LineHuge(benchmark::State& state) {
   std::int64_t i = 0;
   for (auto _ : state) {
     NextPen(s.graph, i++);
-    s.graph.Line(-65536, -30000, 65534, 31000);
+    s.graph.Line(320 - 65000, 240 - 30000, 320 + 65000, 240 + 30000);  // crosses the centre
   }
   benchmark::DoNotOptimize(s.graph.Pixels().data());
 }

@@ -522,16 +522,28 @@ void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i
   }
   const bool whole = start == end;
   const ArcFilter arc(start, end, quadrant.A(), quadrant.B());
-  for (const int mx : {1, -1}) {
-    for (const int my : {1, -1}) {
-      // The window of offsets that lands inside the clip rectangle in this quadrant.
-      const i64 xlo = mx > 0 ? clip_.X1 - cx : cx - clip_.X2;
-      const i64 xhi = mx > 0 ? clip_.X2 - cx : cx - clip_.X1;
-      const i64 ylo = my > 0 ? cy - clip_.Y2 : clip_.Y1 - cy;
-      const i64 yhi = my > 0 ? cy - clip_.Y1 : clip_.Y2 - cy;
-      quadrant.ForEachIn(xlo, xhi, ylo, yhi, [&](i64 x, i64 y) {
-        if (whole || arc.Accepts(mx * x, my * y)) plot(mx * x, my * y);
-      });
+  const i64 a = static_cast<i64>(quadrant.A()), b = static_cast<i64>(quadrant.B());
+  if (cx - a >= clip_.X1 && cx + a <= clip_.X2 && cy - b >= clip_.Y1 && cy + b <= clip_.Y2) {
+    // All of it is visible: step one quadrant and mirror it.
+    quadrant.ForEachIn(0, a, 0, b, [&](i64 x, i64 y) {
+      for (const i64 mx : {x, -x}) {
+        for (const i64 my : {y, -y}) {
+          if (whole || arc.Accepts(mx, my)) plot(mx, my);
+        }
+      }
+    });
+  } else {
+    for (const int mx : {1, -1}) {
+      for (const int my : {1, -1}) {
+        // The window of offsets that lands inside the clip rectangle in this quadrant.
+        const i64 xlo = mx > 0 ? clip_.X1 - cx : cx - clip_.X2;
+        const i64 xhi = mx > 0 ? clip_.X2 - cx : cx - clip_.X1;
+        const i64 ylo = my > 0 ? cy - clip_.Y2 : clip_.Y1 - cy;
+        const i64 yhi = my > 0 ? cy - clip_.Y1 : clip_.Y2 - cy;
+        quadrant.ForEachIn(xlo, xhi, ylo, yhi, [&](i64 x, i64 y) {
+          if (whole || arc.Accepts(mx * x, my * y)) plot(mx * x, my * y);
+        });
+      }
     }
   }
   // The ends are always shown, so a short arc never vanishes between raster points.
