@@ -799,10 +799,11 @@ TEST(TextTest, OtherBytesDrawBlankButTakeTheirPlace) {
 
 TEST(TextTest, ClippedPixelByPixel) {
   Surface s;
-  // Half a character past the right edge, half past the bottom, and a string that starts
-  // far left of the screen.
+  // Characters cut by each edge of the screen, and a string that starts far left of it.
   s.g.OutTextXY(636, 0, "H");
   s.g.OutTextXY(100, 476, "H");
+  s.g.OutTextXY(-3, 300, "H");
+  s.g.OutTextXY(300, -5, "H");
   s.g.OutTextXY(-8 * 100000, 200, std::string(100000, 'x') + "MW");
   const auto& h = Glyph8x8('H');
   for (int r = 0; r < 8; ++r)
@@ -813,6 +814,12 @@ TEST(TextTest, ClippedPixelByPixel) {
       }
       if (r < 4) {
         EXPECT_EQ(s.g.GetPixel(100 + col, 476 + r), on ? 15 : 0) << r << "," << col;
+      }
+      if (col >= 3) {
+        EXPECT_EQ(s.g.GetPixel(col - 3, 300 + r), on ? 15 : 0) << r << "," << col;
+      }
+      if (r >= 5) {
+        EXPECT_EQ(s.g.GetPixel(300 + col, r - 5), on ? 15 : 0) << r << "," << col;
       }
     }
   EXPECT_TRUE(GlyphAt(s.g, 'M', 0, 200, 15));
