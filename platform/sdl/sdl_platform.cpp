@@ -1,1 +1,264 @@
-// placeholder
+#include "platform/sdl/sdl_platform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/graph.h"
+#include "platform/sdl/pointing_device.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace figedit {
+
+namespace {
+
+constexpr std::uint8_t kTextMode = 0x03;
+constexpr std::uint8_t kGraphicsMode = 0x12;
+constexpr std::uint8_t kEsc = 27;
+
+// True when SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool UserAskedForDriver(std::string_view driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  std::string_view list = asked;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == driver) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool Nonempty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The video drivers worth trying, in SDL's own order: a display server's only when its
+// session is there (libwayland complains on standard error when asked to connect to no
+// session), then the console's KMSDRM. SDL's invisible fallbacks are not among them.
+std::string SessionVideoDrivers() {
+  std::string drivers;
+  if (Nonempty("DISPLAY")) drivers += "x11,";
+  if (Nonempty("WAYLAND_DISPLAY")) drivers += "wayland,";
+  return drivers + "KMSDRM";
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() = default;
+
+SdlPlatform::~SdlPlatform() {
+  Close();
+  SDL_Quit();
+}
+
+bool SdlPlatform::Open() {
+  if (window_) return true;
+  // SDL_VIDEODRIVER in the environment still decides.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, SessionVideoDrivers().c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  video_started_ = true;
+  if (!OpenWindow()) {
+    Close();
+    return false;
+  }
+  video_mode_ = kGraphicsMode;
+  mouse_.SetVideoMode(video_mode_);
+  return true;
+}
+
+bool SdlPlatform::OpenWindow() {
+  // With no display SDL falls back to a window nobody can see; that is no start unless the
+  // user asked for such a driver.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string_view name = driver;
+  if ((name == "offscreen" || name == "dummy") && !UserAskedForDriver(name)) return false;
+
+  // The plain software path: SDL's renderer draws into the window's own framebuffer (MIT-SHM
+  // on X11). Without a GPU the OpenGL renderer, or a software framebuffer uploaded through
+  // OpenGL as SDL does by default, runs on a software GL that costs several times as much per
+  // frame and adds over 100 ms to start-up. SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose otherwise.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // A click that brings the window forward also acts in it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+  window_.reset(SDL_CreateWindow("figedit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 kScreenWidth, kScreenHeight, SDL_WINDOW_RESIZABLE));
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) return false;
+  if (SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight) != 0) return false;
+  SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+  if (!texture_) return false;
+
+  // The editor draws its own pointer.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_period_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
+  }
+  next_present_ = Clock::now();
+  repaint_ = true;
+  return true;
+}
+
+void SdlPlatform::Close() {
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  if (video_started_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+  }
+  video_mode_ = kTextMode;
+  mouse_.SetVideoMode(video_mode_);
+}
+
+void SdlPlatform::Show(Graph& surface) {
+  if (!window_) return;
+  if ((surface.Changed() || repaint_) && Clock::now() >= next_present_) Present(surface);
+  frame_held_ = surface.Changed() || repaint_;
+
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+  // The wait, when nothing came, is left to the next keyboard poll: after the pass that
+  // read Esc there is none, and the program ends without waiting for another event.
+  wait_for_input_ = !InputWaiting();
+}
+
+void SdlPlatform::WaitForInput() {
+  if (!window_) return;
+  SDL_Event event;
+  // A frame held back by the refresh limit bounds the wait, so it still shows within one
+  // refresh; otherwise nothing in the editor changes until the next event.
+  if (frame_held_) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_present_ - Clock::now());
+    if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0) {
+      Handle(event);
+    }
+  } else if (SDL_WaitEvent(&event) != 0) {
+    Handle(event);
+  }
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+void SdlPlatform::Present(Graph& surface) {
+  if (surface.TakeChanged()) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+      ConvertFrame(surface.Pixels(), surface.ShownPalette(), pixels, pitch);
+      SDL_UnlockTexture(texture_.get());
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer_.get());
+  repaint_ = false;
+  next_present_ = Clock::now() + refresh_period_;
+}
+
+void SdlPlatform::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // the window was closed, or SIGINT or SIGTERM arrived
+      keys_.push_back(kEsc);
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (IsBreakKey(key.scancode, key.mod)) {
+        break_pending_ = true;
+        break;
+      }
+      for (const std::uint8_t code : BiosCodesForKey(key.sym, key.scancode, key.mod)) {
+        keys_.push_back(code);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const std::uint8_t code : BiosCodesForText(event.text.text)) keys_.push_back(code);
+      break;
+    case SDL_MOUSEMOTION:
+      mouse_.Moved(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      mouse_.ButtonChanged(Int33ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                           event.button.x, event.button.y);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlPlatform::InputWaiting() const {
+  return !keys_.empty() || break_pending_ || mouse_.HasUnreadInput();
+}
+
+void SdlPlatform::CheckBreak() {
+  if (!break_pending_) return;
+  break_pending_ = false;
+  if (break_handler_) break_handler_();
+}
+
+bool SdlPlatform::KeyPressed() {
+  if (wait_for_input_) {
+    wait_for_input_ = false;
+    WaitForInput();
+  }
+  CheckBreak();
+  return !keys_.empty();
+}
+
+std::uint8_t SdlPlatform::ReadKey() {
+  // A blocking read: wait for the window to deliver a key. Without a window none can come.
+  while (keys_.empty() && window_) {
+    CheckBreak();
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) break;
+    Handle(event);
+  }
+  CheckBreak();
+  if (keys_.empty()) return 0;
+  const std::uint8_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+FarPointer SdlPlatform::GetIntVec33() {
+  if (!pointing_device_) pointing_device_ = PointingDevicePresent();
+  // Any non-null vector says a driver is installed.
+  return *pointing_device_ ? FarPointer{0xC800, 0x0010} : FarPointer{};
+}
+
+void SdlPlatform::Int33(MouseRegs& regs) {
+  mouse_.Int33(regs);
+}
+
+std::uint8_t SdlPlatform::GetVideoMode() {
+  return video_mode_;
+}
+
+}  // namespace figedit

@@ -1,0 +1,94 @@
+// The window program's platform over SDL2: the display (a resizable window showing the
+// framebuffer with whole-number scaling), the BIOS-style keyboard and the virtual INT 33h
+// mouse driver, all fed by one event pump per pass of the editor's loop.
+//
+// Implements: Display (Open, Close, Show), Keyboard (KeyPressed, ReadKey), MouseDriverPort
+// (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT and SIGTERM type Esc; Ctrl+Break
+// calls the break handler at the next keyboard poll.
+//
+// Show presents a changed frame (at most once per refresh) and gathers the events; when a
+// pass left nothing to read, the next keyboard poll waits for an event, so an idle editor
+// sleeps.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/ports.h"
+#include "platform/sdl/virtual_mouse.h"
+
+namespace figedit {
+
+class SdlPlatform final : public Display, public Keyboard, public MouseDriverPort {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
+  void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
+
+  // Display
+  bool Open() override;
+  void Close() override;
+  void Show(Graph& surface) override;
+
+  // Keyboard
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+
+  // MouseDriverPort
+  FarPointer GetIntVec33() override;
+  void Int33(MouseRegs& regs) override;
+  std::uint8_t GetVideoMode() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+
+  bool OpenWindow();
+  void Present(Graph& surface);
+  // Blocks until the next event, or until a held-back frame is due.
+  void WaitForInput();
+  void Handle(const SDL_Event& event);
+  // Input the editor has not read yet: keys, a break, or a mouse change.
+  bool InputWaiting() const;
+  void CheckBreak();
+
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  bool video_started_ = false;
+
+  std::deque<std::uint8_t> keys_;
+  bool break_pending_ = false;
+  std::function<void()> break_handler_;
+
+  VirtualMouse mouse_;
+  std::optional<bool> pointing_device_;
+  std::uint8_t video_mode_ = 3;  // text mode until graphics start
+
+  Clock::duration refresh_period_ = std::chrono::microseconds(16667);
+  Clock::time_point next_present_{};
+  bool repaint_ = false;         // the window needs the last frame shown again
+  bool frame_held_ = false;      // a changed frame waits for the next refresh
+  bool wait_for_input_ = false;  // the last pass left nothing for the next one
+};
+
+}  // namespace figedit

@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""figedit end to end, in a real window on a virtual X server: typing, clicking and
+dragging as a person would, reading what the window shows, and the ways the program ends.
+
+    window_test.py TEST PROGRAM
+
+Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (  # noqa: E402
+    BLACK, COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
+    Figedit, XServer, bounds, check, close_window, main, no_pointer_here, shifted, wait_until)
+
+# Where new figures are placed: anchors 269..368 by 189..288, the largest arc reaching 39
+# pixels to the side and 19 above.
+MIDDLE = (269 - 40, 189 - 20, 368 + 40, 288 + 20)
+# A place to park the pointer, away from the figures and the status line.
+PARK = (560, 120)
+# Where figures are edited: below the colour square, above the status line.
+FIELD = (0, 35, 639, 445)
+
+
+def without_pointer(points, at, reach=5):
+    """Points with the pointer square around (x, y) taken out."""
+    x, y = at
+    return {(px, py) for px, py in points if abs(px - x) > reach or abs(py - y) > reach}
+
+
+def figure_points(picture, colour, pointer=PARK):
+    """The points of one colour in the field, without the pointer square."""
+    return without_pointer(picture.points(colour, FIELD), pointer)
+
+
+def test_keyboard(program):
+    """l r c e add figures in the drawing colour near the middle; L does nothing; Tab selects
+    (white, and the status line names Move); Space steps the mode named there; b changes
+    the background; Esc ends with 0."""
+    with XServer() as x:
+        app = Figedit(program, x)
+        try:
+            start = app.settled()
+            check(app.geometry() == (640, 480), f"window is {app.geometry()}, not 640 x 480")
+            check(start.points(GREEN) == start.points(GREEN, COLOUR_SQUARE)
+                  and len(start.points(GREEN)) == 21 * 21, "the colour square is not 21 x 21 green")
+            colours = start.colours()
+            check(colours[DARK_GREY] == 640 * 480 - 21 * 21 - 32,
+                  f"the screen is not dark grey apart from the squares: {colours}")
+            check(len(start.points(WHITE)) == 32, "the pointer square is not 9 x 9")
+            check(not start.points(WHITE, STATUS_LINE), "the status line is not empty at start")
+
+            app.move(*PARK)
+            before = app.settled(lambda p: len(p.points(WHITE, (550, 110, 570, 130))) == 32,
+                                 what="the pointer square to follow the pointer")
+            for key in ["l", "r", "c", "e"]:
+                old = before.points(GREEN)
+                app.keys(key)
+                after = app.settled(lambda p: p.points(GREEN) - old, what=f"a figure for {key}")
+                new = after.points(GREEN) - old
+                x1, y1, x2, y2 = bounds(new)
+                check(MIDDLE[0] <= x1 and x2 <= MIDDLE[2] and MIDDLE[1] <= y1 and y2 <= MIDDLE[3],
+                      f"key {key}: the new figure spans {x1},{y1}..{x2},{y2}, not the middle")
+                before = after
+
+            app.keys("shift+l")
+            time.sleep(0.4)
+            check(app.settled().rows == before.rows, "upper-case L changed the screen")
+
+            # Tab selects the figure added before the newest: it turns white.
+            app.keys("Tab")
+            selected = app.settled(lambda p: p.points(WHITE, MIDDLE), what="a white figure")
+            green_left = selected.points(GREEN, MIDDLE)
+            check(len(green_left) < len(before.points(GREEN, MIDDLE)),
+                  "no green figure turned white")
+            status = selected.points(WHITE, STATUS_LINE)
+            check(status, "Tab wrote nothing on the status line")
+            # "ModifType - Move" is 16 characters of 8 pixels from x = 10.
+            sx1, sy1, sx2, sy2 = bounds(status)
+            check(sx1 >= 10 and sx2 < 10 + 16 * 8 and sy1 >= 450 and sy2 < 458,
+                  f"status text spans {sx1},{sy1}..{sx2},{sy2}")
+
+            # Space steps the arc's or circle's mode; the text changes and comes back after a
+            # full cycle (Move, Size, Color for a circle; Move, Size, Aux, Color for an arc).
+            texts = [status]
+            for _ in range(4):
+                app.keys("space")
+                shown = app.settled(lambda p: p.points(WHITE, STATUS_LINE) != texts[-1],
+                                    what="the status line to change")
+                texts.append(shown.points(WHITE, STATUS_LINE))
+                if texts[-1] == status:
+                    break
+            check(texts[-1] == status and len(texts) in (4, 5),
+                  f"the mode did not cycle back to Move ({len(texts) - 1} steps)")
+            colour_text = texts[-2]
+            check(bounds(colour_text)[2] >= 10 + 16 * 8,
+                  "the mode before Move is not the longer word Color")
+
+            app.keys("b")
+            lighter = app.settled(lambda p: p.at(600, 300) == LIGHT_BLUE,
+                                  what="the background to turn light blue")
+            # Pixels erased in the old background keep its colour: only the pointer square's
+            # old outlines may stay dark grey.
+            check(lighter.colours().get(LIGHT_BLUE, 0) > 0.95 * 640 * 480,
+                  "the background did not turn light blue")
+
+            app.keys("Escape")
+            rc = app.wait_exit()
+            check(rc == 0, f"Esc ended figedit with {rc}")
+        finally:
+            app.kill()
+
+
+def one_rectangle(app):
+    """A window with one selected rectangle and the pointer parked: its white points."""
+    app.move(*PARK)
+    app.settled(lambda p: len(p.points(WHITE, (550, 110, 570, 130))) == 32,
+                what="the pointer square to follow the pointer")
+    app.keys("r", "Tab", "Tab")
+    shown = app.settled(lambda p: p.points(WHITE, MIDDLE), what="the rectangle selected")
+    return figure_points(shown, WHITE)
+
+
+def test_editing(program):
+    """Cursor keys move the selected figure by 5 pixels; a click on empty space deselects,
+    a click on the outline selects, a drag moves it by the pointer's movement; a click on
+    the colour square steps the drawing colour."""
+    with XServer() as x:
+        app = Figedit(program, x)
+        try:
+            outline = one_rectangle(app)
+            x1, y1, x2, y2 = bounds(outline)
+            check(len(outline) == 2 * (x2 - x1 + 1) + 2 * (y2 - y1 - 1),
+                  "the selected figure is not one white rectangle outline")
+
+            for key, dx, dy in [("Right", 5, 0), ("Down", 0, 5), ("Home", -5, -5),
+                                ("Left", -5, 0), ("Up", 0, -5), ("Next", 5, 5)]:
+                want = shifted(outline, dx, dy)
+                app.keys(key)
+                app.settled(lambda p: figure_points(p, WHITE) == want,
+                            what=f"{key} to move the rectangle by {dx},{dy}")
+                outline = want
+
+            # A click on empty space deselects: the rectangle shows green again.
+            app.move(100, 300)
+            app.x.xdotool("click", "1")
+            app.settled(lambda p: figure_points(p, GREEN) == outline,
+                        what="the rectangle deselected")
+
+            # A click on its outline selects it again.
+            x1, y1, x2, y2 = bounds(outline)
+            mid_top = ((x1 + x2) // 2, y1)
+            app.move(*mid_top)
+            app.x.xdotool("click", "1")
+            app.move(*PARK)
+            app.settled(lambda p: figure_points(p, WHITE) == outline,
+                        what="the rectangle selected by a click on its outline")
+
+            # Press on the outline, drag by (+60, +45) in steps, release.
+            app.move(*mid_top)
+            app.x.xdotool("mousedown", "1")
+            for i in range(1, 7):
+                app.move(mid_top[0] + 10 * i, mid_top[1] + 7 * i + (3 if i == 6 else 0))
+                time.sleep(0.03)
+            app.x.xdotool("mouseup", "1")
+            app.move(*PARK)
+            want = shifted(outline, 60, 45)
+            app.settled(lambda p: figure_points(p, WHITE) == want,
+                        what="the drag to move the rectangle by 60,45")
+
+            # With no figure current, a click on the colour square steps the drawing colour.
+            app.move(100, 300)
+            app.x.xdotool("click", "1")
+            app.move(20, 20)
+            app.x.xdotool("click", "1")
+            app.move(*PARK)
+            cyan = app.settled(lambda p: p.at(12, 28) == CYAN, what="the colour square in cyan")
+            old_cyan = cyan.points(CYAN)
+            app.keys("c")
+            circle = app.settled(lambda p: p.points(CYAN) - old_cyan, what="a cyan circle")
+            new = circle.points(CYAN) - old_cyan
+            check(new <= circle.points(CYAN, MIDDLE), "the cyan circle is not in the middle")
+
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+        finally:
+            app.kill()
+
+
+def test_scaled(program):
+    """In a window twice the size every logical pixel is 2 x 2, and a click at screen
+    position (2x, 2y) acts on logical pixel (x, y)."""
+    with XServer() as x:
+        app = Figedit(program, x)
+        try:
+            x.xdotool("windowmove", app.window, 0, 0)
+            x.xdotool("windowsize", app.window, 1280, 960)
+            wait_until(lambda: app.geometry() == (1280, 960), 5, "the window to grow")
+            app.move(2 * PARK[0], 2 * PARK[1])
+            app.keys("r")
+            big = app.settled(lambda p: p.at(40, 40) == GREEN and
+                              len(p.points(GREEN)) > 4 * 21 * 21, what="a rectangle, scaled")
+            check((big.width, big.height) == (1280, 960), f"screenshot is {big.width} x {big.height}, not the whole window")
+            small = big.downscaled(2)
+            outline = small.points(GREEN) - small.points(GREEN, COLOUR_SQUARE)
+            check(outline, "no rectangle in the scaled window")
+            x1, y1, x2, y2 = bounds(outline)
+            # The new rectangle is current but not selected, and a click on the current figure
+            # changes nothing; a click on empty space first leaves no figure current.
+            app.move(2 * 100, 2 * 300)
+            app.x.xdotool("click", "1")
+            # A click on its left edge selects it.
+            target = (x1, (y1 + y2) // 2)
+            app.move(2 * target[0] + 1, 2 * target[1] + 1)
+            app.x.xdotool("click", "1")
+            app.move(2 * PARK[0], 2 * PARK[1])
+            app.settled(lambda p: figure_points(p.downscaled(2), WHITE) == outline,
+                        what="the rectangle selected by a click in the scaled window")
+            # And a click two logical pixels outside the tolerance misses: it deselects.
+            app.move(2 * (x1 - 8), 2 * target[1])
+            app.x.xdotool("click", "1")
+            app.move(2 * PARK[0], 2 * PARK[1])
+            app.settled(lambda p: figure_points(p.downscaled(2), GREEN) == outline, what="a click beside it to deselect")
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+        finally:
+            app.kill()
+
+
+def test_endings(program):
+    """Closing the window, SIGTERM and SIGINT end figedit with 0, as Esc does; Ctrl+Break ends
+    it with 255 at once."""
+    with XServer() as x:
+        cases = [
+            ("window close", lambda app: close_window(x.display, app.window), 0),
+            ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
+            ("SIGINT", lambda app: app.process.send_signal(signal.SIGINT), 0),
+            ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
+        ]
+        for name, end, want in cases:
+            app = Figedit(program, x)
+            try:
+                end(app)
+                rc = app.wait_exit()
+                check(rc == want, f"{name}: exit code {rc}, not {want}")
+                check(not app.error_text(), f"{name}: wrote {app.error_text()!r}")
+            finally:
+                app.kill()
+
+
+def run_failing(program, env, stdin_mode):
+    """Runs figedit as it fails to start: (exit code, standard error bytes)."""
+    stdin_redirect = "0<&-" if stdin_mode == "closed" else "</dev/null"
+    result = subprocess.run(["bash", "-c", f'exec "$0" {stdin_redirect}', program], env=env,
+                            capture_output=True, timeout=20)
+    return result.returncode, result.stderr
+
+
+def message_lines(*lines):
+    return "".join(line + "\n" for line in lines).encode("utf-8")
+
+
+NO_MOUSE = "На компьютере не обнаружена мышь"
+NO_GRAPHICS = "Не смог войти в графический режим"
+PRESS_ANY_KEY = "Нажмите любую клавишу"
+
+
+def test_no_mouse(program):
+    """Without a display server or a pointing device: the no-mouse message, exit code 1."""
+    if not no_pointer_here():
+        print("skip: this machine has a pointing device")
+        return "skip"
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["LC_ALL"] = "C.UTF-8"
+    for stdin_mode in ("null", "closed"):
+        rc, err = run_failing(program, env, stdin_mode)
+        check(rc == 1, f"stdin {stdin_mode}: exit code {rc}, not 1")
+        check(err == message_lines(NO_MOUSE, PRESS_ANY_KEY),
+              f"stdin {stdin_mode}: standard error was {err!r}")
+
+
+def unused_display():
+    for n in range(900, 1000):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return f":{n}"
+    raise Failure("no unused display number")
+
+
+def test_no_display(program):
+    """With a pointing device (a display named) but no server behind it: the graphics
+    message, exit code 2, in the locale's encoding."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER") and not k.startswith("LC_")}
+    env["DISPLAY"] = unused_display()
+    env["LC_ALL"] = "C.UTF-8"
+    for stdin_mode in ("null", "closed"):
+        rc, err = run_failing(program, env, stdin_mode)
+        check(rc == 2, f"stdin {stdin_mode}: exit code {rc}, not 2 ({err!r})")
+        check(err == message_lines(NO_GRAPHICS, PRESS_ANY_KEY),
+              f"stdin {stdin_mode}: standard error was {err!r}")
+
+    # A code page 866 locale, made on the spot where the tools for it are installed.
+    with tempfile.TemporaryDirectory() as locales:
+        made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "IBM866",
+                               os.path.join(locales, "ru_RU.IBM866")],
+                              capture_output=True, timeout=60) if _have("localedef") else None
+        if made is None or made.returncode != 0:
+            print("note: no code page 866 locale here; checked UTF-8 only")
+            return
+        env866 = dict(env, LOCPATH=locales, LC_ALL="ru_RU.IBM866")
+        rc, err = run_failing(program, env866, "null")
+        check(rc == 2, f"code page 866: exit code {rc}")
+        want = (NO_GRAPHICS + "\n" + PRESS_ANY_KEY + "\n").encode("cp866")
+        check(err == want, f"code page 866: standard error was {err.hex(' ')}")
+        check(err.startswith(bytes.fromhex("8D A5 20")), "code page 866 bytes of 'Не '")
+
+
+def _have(tool):
+    return any(os.access(os.path.join(d, tool), os.X_OK)
+               for d in os.environ.get("PATH", "").split(os.pathsep))
+
+
+TESTS = {
+    "keyboard": test_keyboard,
+    "editing": test_editing,
+    "scaled": test_scaled,
+    "endings": test_endings,
+    "no_mouse": test_no_mouse,
+    "no_display": test_no_display,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(TESTS))

@@ -1,0 +1,344 @@
+"""A virtual X server, the figedit window on it, and the means to drive and read it.
+
+Used by the end-to-end tests: Xvfb picks a free display itself (-displayfd), xdotool types
+and clicks as a person would through the XTEST extension, and xwd reads the window's pixels.
+Everything has a time limit, so a test fails instead of hanging.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREEN_W, SCREEN_H = 640, 480
+
+# The VGA colours the tests look for.
+BLACK = (0x00, 0x00, 0x00)
+GREEN = (0x00, 0xAA, 0x00)
+CYAN = (0x00, 0xAA, 0xAA)
+DARK_GREY = (0x55, 0x55, 0x55)
+LIGHT_BLUE = (0x55, 0x55, 0xFF)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+# Screen areas of the editor.
+COLOUR_SQUARE = (10, 10, 30, 30)
+STATUS_LINE = (10, 450, 210, 470)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, what):
+    """Polls predicate until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+class Picture:
+    """Pixels of a window as (r, g, b) tuples, row by row."""
+
+    def __init__(self, width, height, rows):
+        self.width = width
+        self.height = height
+        self.rows = rows
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+    def points(self, colour, box=None):
+        """The set of (x, y) of one colour, within box (x1, y1, x2, y2 inclusive) if given."""
+        x1, y1, x2, y2 = box or (0, 0, self.width - 1, self.height - 1)
+        found = set()
+        for y in range(max(0, y1), min(self.height - 1, y2) + 1):
+            row = self.rows[y]
+            for x in range(max(0, x1), min(self.width - 1, x2) + 1):
+                if row[x] == colour:
+                    found.add((x, y))
+        return found
+
+    def colours(self, box=None):
+        x1, y1, x2, y2 = box or (0, 0, self.width - 1, self.height - 1)
+        counts = {}
+        for y in range(y1, y2 + 1):
+            for x in range(x1, x2 + 1):
+                c = self.rows[y][x]
+                counts[c] = counts.get(c, 0) + 1
+        return counts
+
+    def downscaled(self, factor):
+        """The picture at 1/factor size, checking every factor x factor block is one colour."""
+        rows = []
+        for y in range(0, self.height - self.height % factor, factor):
+            row = []
+            for x in range(0, self.width - self.width % factor, factor):
+                block = {self.rows[y + j][x + i] for j in range(factor) for i in range(factor)}
+                check(len(block) == 1, f"block at {x},{y} is not one colour: {block}")
+                row.append(self.rows[y][x])
+            rows.append(row)
+        return Picture(len(rows[0]), len(rows), rows)
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in self.rows)
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                    + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def parse_xwd(data):
+    """A Picture from an xwd dump of a TrueColor window (24 or 32 bits a pixel)."""
+    fields = struct.unpack(">25I", data[:100])
+    (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order,
+     _unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class,
+     red_mask, green_mask, blue_mask, _bits_per_rgb, _entries, ncolors) = fields[:20]
+    check(pixmap_format == 2, "xwd: not a ZPixmap")
+    check(bits_per_pixel in (24, 32), f"xwd: {bits_per_pixel} bits a pixel")
+    offset = header_size + ncolors * 12
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+
+    def shift_of(mask):
+        return (mask & -mask).bit_length() - 1
+
+    rs, gs, bs = shift_of(red_mask), shift_of(green_mask), shift_of(blue_mask)
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
+        row = []
+        for x in range(0, width * step, step):
+            v = int.from_bytes(line[x:x + step], order)
+            row.append(((v & red_mask) >> rs, (v & green_mask) >> gs, (v & blue_mask) >> bs))
+        rows.append(row)
+    return Picture(width, height, rows)
+
+
+class XServer:
+    """Xvfb on a display number it chooses itself; no resets between clients."""
+
+    def __init__(self, width=1600, height=1200):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-noreset", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.close()
+                raise Failure("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                self.close()
+                raise Failure("Xvfb did not report its display")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def run(self, *args, timeout=10):
+        result = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=timeout)
+        return result
+
+    def xdotool(self, *args, timeout=10):
+        result = self.run("xdotool", *[str(a) for a in args], timeout=timeout)
+        check(result.returncode == 0,
+              f"xdotool {' '.join(map(str, args))} failed: {result.stderr.decode()}")
+        return result.stdout.decode()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Figedit:
+    """The program in a window on an X server, with standard input at its end."""
+
+    def __init__(self, program, x, env=None):
+        self.x = x
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([program], env=env or x.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.window = None
+        deadline = time.monotonic() + 15
+        while self.window is None:
+            check(self.process.poll() is None,
+                  f"figedit ended early with {self.process.returncode}: {self.error_text()}")
+            check(time.monotonic() < deadline, "the figedit window did not appear")
+            found = x.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                          "--class", "figedit")
+            ids = found.stdout.decode().split()
+            if ids:
+                self.window = ids[0]
+            else:
+                time.sleep(0.05)
+        x.xdotool("windowfocus", "--sync", self.window)
+        # The first frame is on the screen once the colour square shows.
+        wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the first frame")
+
+    def error_text(self):
+        self.stderr.seek(0)
+        return self.stderr.read().decode(errors="replace")
+
+    def geometry(self):
+        out = self.x.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def picture(self):
+        result = self.x.run("xwd", "-silent", "-id", self.window)
+        check(result.returncode == 0, f"xwd failed: {result.stderr.decode()}")
+        return parse_xwd(result.stdout)
+
+    def settled(self, predicate=None, timeout=5, what="the window to settle"):
+        """A picture that two reads 0.1 s apart agree on and that predicate accepts."""
+        last = [self.picture()]
+
+        def stable():
+            time.sleep(0.1)
+            now = self.picture()
+            same = now.rows == last[0].rows
+            last[0] = now
+            return now if same and (predicate is None or predicate(now)) else None
+
+        return wait_until(stable, timeout, what)
+
+    def keys(self, *names):
+        for name in names:
+            self.x.xdotool("key", "--clearmodifiers", name)
+
+    def move(self, x, y):
+        self.x.xdotool("mousemove", "--window", self.window, x, y)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"figedit did not end within {timeout} s")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def shifted(points, dx, dy):
+    return {(x + dx, y + dy) for x, y in points}
+
+
+def bounds(points):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def main(tests):
+    """Runs the test named on the command line: NAME PROGRAM [ARTIFACT_DIR]."""
+    if len(sys.argv) < 3 or sys.argv[1] not in tests:
+        print(f"usage: {sys.argv[0]} {{{'|'.join(tests)}}} PROGRAM [ARTIFACT_DIR]")
+        return 2
+    name, program = sys.argv[1], os.path.abspath(sys.argv[2])
+    try:
+        result = tests[name](program)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}")
+        return 1
+    if result == "skip":
+        return 77
+    print(f"ok {name}")
+    return 0
+
+
+def no_pointer_here():
+    """True when this machine has no pointing device outside a display server."""
+    try:
+        with open("/proc/bus/input/devices") as f:
+            for line in f:
+                if line.startswith("B: KEY="):
+                    words = line.split("=", 1)[1].split()
+                    bits = 0
+                    for word in words:
+                        bits = (bits << 64) | int(word, 16)
+                    if bits >> 0x110 & 1:
+                        return False
+    except OSError:
+        pass
+    try:
+        return not any(n.startswith("mouse") for n in os.listdir("/dev/input"))
+    except OSError:
+        return True
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks a window to close as a window manager does when its close button is pressed:
+    a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    check(dpy, f"cannot open display {display}")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        check(x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event)) != 0,
+              "XSendEvent failed")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
