@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  # The end-to-end tests drive the real window on a virtual X server.
-  packages+=(xvfb xdotool x11-apps imagemagick x11-utils procps)
+  # The end-to-end tests drive the real window on a virtual X server (xdotool types and
+  # clicks, xwd from x11-apps reads the window) in python3; locales lets them make a code
+  # page 866 locale for the console's messages.
+  packages+=(xvfb xdotool x11-apps x11-utils procps python3 locales)
   # The shared code must also build for the browser.
   packages+=(emscripten)
 fi

@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (  # noqa: E402
     BLACK, COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
@@ -173,6 +174,16 @@ def test_editing(program):
             want = shifted(outline, 60, 45)
             app.settled(lambda p: figure_points(p, WHITE) == want,
                         what="the drag to move the rectangle by 60,45")
+
+            # The right button steps the selected figure's mode; the middle one does nothing.
+            move_text = app.settled().points(WHITE, STATUS_LINE)
+            app.x.xdotool("click", "2")
+            time.sleep(0.3)
+            check(app.settled().points(WHITE, STATUS_LINE) == move_text,
+                  "the middle button changed the mode")
+            app.x.xdotool("click", "3")
+            app.settled(lambda p: p.points(WHITE, STATUS_LINE) - move_text,
+                        what="a right click to change the mode")
 
             # With no figure current, a click on the colour square steps the drawing colour.
             app.move(100, 300)

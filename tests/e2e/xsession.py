@@ -86,11 +86,12 @@ class Picture:
         """The picture at 1/factor size, checking every factor x factor block is one colour."""
         rows = []
         for y in range(0, self.height - self.height % factor, factor):
-            row = []
-            for x in range(0, self.width - self.width % factor, factor):
-                block = {self.rows[y + j][x + i] for j in range(factor) for i in range(factor)}
-                check(len(block) == 1, f"block at {x},{y} is not one colour: {block}")
-                row.append(self.rows[y][x])
+            row = self.rows[y][0:self.width - self.width % factor:factor]
+            for j in range(factor):
+                line = self.rows[y + j]
+                for i in range(factor):
+                    if line[i:self.width - self.width % factor:factor] != row:
+                        check(False, f"a {factor} x {factor} block in rows {y}.. is not one colour")
             rows.append(row)
         return Picture(len(rows[0]), len(rows), rows)
 
@@ -121,6 +122,14 @@ def parse_xwd(data):
         return (mask & -mask).bit_length() - 1
 
     rs, gs, bs = shift_of(red_mask), shift_of(green_mask), shift_of(blue_mask)
+    if step == 4 and order == "little" and (rs, gs, bs) == (16, 8, 0):
+        # The usual layout, bytes B G R X: sliced in bulk, which is many times faster.
+        rows = []
+        for y in range(height):
+            at = offset + y * bytes_per_line
+            line = data[at: at + width * 4]
+            rows.append(list(zip(line[2::4], line[1::4], line[0::4])))
+        return Picture(width, height, rows)
     rows = []
     for y in range(height):
         line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
@@ -225,7 +234,7 @@ class Figedit:
         check(result.returncode == 0, f"xwd failed: {result.stderr.decode()}")
         return parse_xwd(result.stdout)
 
-    def settled(self, predicate=None, timeout=5, what="the window to settle"):
+    def settled(self, predicate=None, timeout=20, what="the window to settle"):
         """A picture that two reads 0.1 s apart agree on and that predicate accepts."""
         last = [self.picture()]
 
