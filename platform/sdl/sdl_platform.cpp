@@ -104,8 +104,10 @@ bool SdlPlatform::OpenWindow() {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
+  // Frames are shown at most at the refresh rate of the display the window is on.
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) {
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
     refresh_period_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
   }
   next_present_ = Clock::now();

@@ -8,10 +8,12 @@ Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
 """
 
 import os
+import pty
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -147,6 +149,16 @@ def test_editing(program):
                 app.settled(lambda p: figure_points(p, WHITE) == want,
                             what=f"{key} to move the rectangle by {dx},{dy}")
                 outline = want
+
+            # Holding a key repeats it, and no repeat is lost: whole steps of 5.
+            app.x.xdotool("keydown", "Left")
+            time.sleep(1.2)
+            app.x.xdotool("keyup", "Left")
+            held = figure_points(app.settled(), WHITE)
+            dx = bounds(held)[0] - bounds(outline)[0]
+            check(dx < -5 and dx % 5 == 0 and held == shifted(outline, dx, 0),
+                  f"holding Left moved the rectangle by {dx}, not several steps of 5")
+            outline = held
 
             # A click on empty space deselects: the rectangle shows green again.
             app.move(100, 300)
@@ -315,6 +327,27 @@ def test_no_display(program):
         check(rc == 2, f"stdin {stdin_mode}: exit code {rc}, not 2 ({err!r})")
         check(err == message_lines(NO_GRAPHICS, PRESS_ANY_KEY),
               f"stdin {stdin_mode}: standard error was {err!r}")
+
+    # On a terminal it waits for one key, without Enter, and leaves the terminal as it was.
+    controller, terminal = pty.openpty()
+    try:
+        settings = termios.tcgetattr(terminal)
+        app = subprocess.Popen([program], env=env, stdin=terminal, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            check(app.poll() is None, "figedit did not wait for a key on a terminal")
+            os.write(controller, b"q")
+            rc = app.wait(timeout=10)
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+        check(rc == 2, f"on a terminal: exit code {rc}, not 2")
+        check(termios.tcgetattr(terminal) == settings, "the terminal was not put back")
+    finally:
+        os.close(controller)
+        os.close(terminal)
 
     # A code page 866 locale, made on the spot where the tools for it are installed.
     with tempfile.TemporaryDirectory() as locales:
