@@ -186,6 +186,22 @@ def test_editing(program):
             want = shifted(outline, 60, 45)
             app.settled(lambda p: figure_points(p, WHITE) == want,
                         what="the drag to move the rectangle by 60,45")
+            outline = want
+
+            # A drag that leaves the window keeps reporting, clamped to the screen: the
+            # pointer stops at x = 0, so the rectangle moves left by the press's x.
+            x1, y1, x2, y2 = bounds(outline)
+            top = ((x1 + x2) // 2, y1)
+            app.move(*top)
+            app.x.xdotool("mousedown", "1")
+            for i in range(1, 6):
+                app.move(top[0] - 80 * i, top[1] + 10 * i)
+                time.sleep(0.03)
+            app.x.xdotool("mouseup", "1")
+            app.move(*PARK)
+            want = {(px, py) for px, py in shifted(outline, -top[0], 50) if px >= 0}
+            app.settled(lambda p: figure_points(p, WHITE) == want,
+                        what="the drag out of the window to stop at its edge")
 
             # The right button steps the selected figure's mode; the middle one does nothing.
             move_text = app.settled().points(WHITE, STATUS_LINE)

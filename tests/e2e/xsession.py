@@ -252,7 +252,7 @@ class Figedit:
             self.x.xdotool("key", "--clearmodifiers", name)
 
     def move(self, x, y):
-        self.x.xdotool("mousemove", "--window", self.window, x, y)
+        self.x.xdotool("mousemove", "--window", self.window, "--", x, y)
 
     def wait_exit(self, timeout=10):
         try:
