@@ -1,0 +1,188 @@
+// The window adapter as a whole on SDL's offscreen driver: events go in through SDL's queue
+// and come out as BIOS key codes, INT 33h answers and the video mode; no display needed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace figedit {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The environment of one test, put back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void PushKey(SDL_Scancode scan, SDL_Keycode key, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = scan;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PushText(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
+void PushButton(Uint8 button, bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+std::vector<int> ReadAll(SdlPlatform& sdl) {
+  std::vector<int> codes;
+  while (sdl.KeyPressed()) codes.push_back(sdl.ReadKey());
+  return codes;
+}
+
+MouseRegs Call(SdlPlatform& sdl, std::uint16_t ax, std::uint16_t bx = 0) {
+  MouseRegs regs{ax, bx, 0, 0};
+  sdl.Int33(regs);
+  return regs;
+}
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  ScopedEnv driver_{"SDL_VIDEODRIVER", "offscreen"};
+  SdlPlatform sdl_;
+  Graph graph_{sdl_};
+
+  void SetUp() override {
+    std::int16_t driver = 0;
+    std::int16_t mode = 0;
+    graph_.InitGraph(driver, mode, " ");
+    ASSERT_EQ(graph_.GraphResult(), grOk) << SDL_GetError();
+    graph_.ShowFrame();  // the first frame, and the window's own events
+  }
+};
+
+TEST_F(SdlPlatformTest, KeysComeOutInOrderAsBiosCodes) {
+  PushKey(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  PushText("lL");
+  PushText("Ж");
+  PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8);            // Num Lock off: Up
+  PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM);  // Num Lock on: the digit comes as text
+  PushKey(SDL_SCANCODE_TAB, SDLK_TAB);
+  PushKey(SDL_SCANCODE_DELETE, SDLK_DELETE);
+  graph_.ShowFrame();
+  EXPECT_THAT(ReadAll(sdl_), ElementsAre(0, 77, 'l', 'L', 0x86, 0, 72, 9, 0, 83));
+}
+
+TEST_F(SdlPlatformTest, QuitTypesEscAndBreakWaitsForTheNextKeyboardPoll) {
+  int breaks = 0;
+  sdl_.SetBreakHandler([&breaks] { ++breaks; });
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;  // what closing the window, SIGINT and SIGTERM deliver
+  SDL_PushEvent(&quit);
+  PushKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+  graph_.ShowFrame();
+  EXPECT_EQ(breaks, 0) << "the break acts at a keyboard poll, not while showing";
+  EXPECT_TRUE(sdl_.KeyPressed());
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(sdl_.ReadKey(), 27);
+  EXPECT_FALSE(sdl_.KeyPressed());
+  EXPECT_EQ(breaks, 1);
+}
+
+TEST_F(SdlPlatformTest, DriverReportsEachButtonChangeOnItsOwnPoll) {
+  const MouseRegs reset = Call(sdl_, 0x00);
+  EXPECT_EQ(reset.AX, 0xFFFF);
+  EXPECT_EQ(reset.BX, 3);
+  Call(sdl_, 0x03);
+  PushButton(SDL_BUTTON_RIGHT, true, 100, 50);
+  PushButton(SDL_BUTTON_RIGHT, false, 100, 50);
+  PushButton(SDL_BUTTON_MIDDLE, true, 100, 50);
+  graph_.ShowFrame();
+  struct Poll {
+    std::uint16_t buttons, x, y;
+  };
+  const Poll want[] = {{0, 100, 50}, {2, 100, 50}, {0, 100, 50}, {4, 100, 50}};
+  for (const Poll& p : want) {
+    const MouseRegs got = Call(sdl_, 0x03, 0xFFFF);
+    EXPECT_EQ(got.BX, p.buttons);
+    EXPECT_EQ(got.CX, p.x);
+    EXPECT_EQ(got.DX, p.y);
+  }
+}
+
+TEST_F(SdlPlatformTest, VideoModeFollowsGraphicsOnAndOff) {
+  EXPECT_EQ(sdl_.GetVideoMode(), 0x12);
+  graph_.CloseGraph();
+  EXPECT_EQ(sdl_.GetVideoMode(), 0x03);
+}
+
+TEST_F(SdlPlatformTest, AfterAPassWithoutInputTheKeyboardPollWaitsForTheNextEvent) {
+  graph_.ShowFrame();  // nothing changed, nothing came
+  std::thread later([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PushText("r");
+  });
+  // A poll that did not wait would find nothing: the key is pushed later.
+  const bool pressed = sdl_.KeyPressed();
+  later.join();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(sdl_.ReadKey(), 'r');
+}
+
+TEST(SdlPlatformDriverTest, ADisplayServerSessionHasAPointer) {
+  ScopedEnv display("DISPLAY", ":1234");
+  SdlPlatform sdl;
+  EXPECT_FALSE(sdl.GetIntVec33().IsNull());
+  EXPECT_EQ(sdl.GetVideoMode(), 0x03) << "asked before graphics start";
+}
+
+TEST(SdlPlatformOpenTest, NoDisplayServerMeansNoStart) {
+  if (std::filesystem::exists("/dev/dri")) {
+    GTEST_SKIP() << "this machine could start graphics on the console";
+  }
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  SdlPlatform sdl;
+  EXPECT_FALSE(sdl.Open()) << "SDL must not fall back to an invisible window";
+  EXPECT_EQ(sdl.GetVideoMode(), 0x03);
+}
+
+}  // namespace
+}  // namespace figedit
