@@ -8,7 +8,11 @@ per frame while the pointer moves (every movement redraws and presents a frame).
 Not a test: it prints figures for people to read.
 """
 
+import ctypes
+import ctypes.util
 import os
+import signal
+import subprocess
 import sys
 import time
 
@@ -25,20 +29,56 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
 
 
+class RootPixel:
+    """Reads one pixel of the X screen, cheaply enough to poll every millisecond."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImageHead)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        self.root = self.x11.XDefaultRootWindow(self.dpy)
+
+    def __call__(self, x, y):
+        image = self.x11.XGetImage(self.dpy, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        b, g, r = image.contents.data[0], image.contents.data[1], image.contents.data[2]
+        self.x11.XFree(image.contents.data)
+        self.x11.XFree(image)
+        return (r, g, b)
+
+
+class _XImageHead(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte))]
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    with XServer() as x:
+    with XServer(1600, 1200) as x:
+        # figedit's window opens in the middle of the screen; its colour square turns green
+        # with the first frame.
+        pixel = RootPixel(x.display)
+        square = ((1600 - 640) // 2 + 20, (1200 - 480) // 2 + 20)
         starts = []
-        for _ in range(5):
+        for _ in range(7):
             began = time.monotonic()
-            app = Figedit(program, x)  # returns once the colour square is on the screen
+            process = subprocess.Popen([program], env=x.env, stdin=subprocess.DEVNULL)
+            while pixel(*square) != GREEN:
+                if time.monotonic() - began > 10:
+                    raise SystemExit("no first frame within 10 s")
+                time.sleep(0.001)
             starts.append(time.monotonic() - began)
-            app.keys("Escape")
-            app.wait_exit()
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=10)
         starts.sort()
-        print(f"start to first frame: median {starts[2] * 1000:.0f} ms "
-              f"(best {starts[0] * 1000:.0f}, worst {starts[-1] * 1000:.0f}; "
-              "includes the 50 ms polling of the screenshots)")
+        print(f"start to first frame: median {starts[3] * 1000:.0f} ms "
+              f"(best {starts[0] * 1000:.0f}, worst {starts[-1] * 1000:.0f})")
 
         app = Figedit(program, x)
         try:
