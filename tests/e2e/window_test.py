@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (  # noqa: E402
-    BLACK, COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
+    COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
     Figedit, XServer, bounds, check, close_window, main, no_pointer_here, shifted, wait_until)
 
 # Where new figures are placed: anchors 269..368 by 189..288, the largest arc reaching 39
