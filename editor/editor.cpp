@@ -1,30 +1,17 @@
 #include "editor/editor.h"
 
+#include "platform/key_codes.h"
+
 namespace figedit {
 
 namespace {
 
-// Key codes, as the keyboard reads them.
-constexpr std::uint8_t kKeyExtended = 0;
-constexpr std::uint8_t kKeyTab = 9;
-constexpr std::uint8_t kKeyEsc = 27;
-constexpr std::uint8_t kKeySpace = 32;
+// The letter keys the editor acts on.
 constexpr std::uint8_t kKeyB = 'b';
 constexpr std::uint8_t kKeyC = 'c';
 constexpr std::uint8_t kKeyE = 'e';
 constexpr std::uint8_t kKeyL = 'l';
 constexpr std::uint8_t kKeyR = 'r';
-
-// Scan codes of the extended keys the editor uses.
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanPgUp = 73;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanPgDn = 81;
-constexpr std::uint8_t kScanDel = 83;
 
 // How far a cursor key moves or stretches the current figure.
 constexpr std::int16_t kKeyStep = 5;

@@ -3,30 +3,14 @@
 #include <array>
 #include <cstring>
 
+#include "platform/key_codes.h"
+
 namespace figedit {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
-
-// PC scan codes of the extended keys.
-constexpr std::uint8_t kScanF1 = 59;
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanPgUp = 73;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanDown = 80;
-constexpr std::uint8_t kScanPgDn = 81;
-constexpr std::uint8_t kScanIns = 82;
-constexpr std::uint8_t kScanDel = 83;
-
 std::vector<std::uint8_t> Extended(std::uint8_t scan) {
-  return {0, scan};
+  return {kKeyExtended, scan};
 }
 
 // The scan code of a navigation key on the keypad, 0 for other keys.
@@ -87,14 +71,14 @@ std::vector<std::uint8_t> BiosCodesForKey(SDL_Keycode key, SDL_Scancode scan, Ui
     case SDL_SCANCODE_DELETE:
       return Extended(kScanDel);
     case SDL_SCANCODE_ESCAPE:
-      return {kEsc};
+      return {kKeyEsc};
     case SDL_SCANCODE_TAB:
-      return {kTab};
+      return {kKeyTab};
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      return {kEnter};
+      return {kKeyEnter};
     case SDL_SCANCODE_BACKSPACE:
-      return {kBackspace};
+      return {kKeyBackspace};
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/graph.h"
+#include "platform/key_codes.h"
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::uint8_t kTextMode = 0x03;
 constexpr std::uint8_t kGraphicsMode = 0x12;
-constexpr std::uint8_t kEsc = 27;
 
 // True when SDL_VIDEODRIVER (a comma-separated list) names the driver.
 bool UserAskedForDriver(std::string_view driver) {
@@ -175,7 +175,7 @@ void SdlPlatform::Present(Graph& surface) {
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed, or SIGINT or SIGTERM arrived
-      keys_.push_back(kEsc);
+      keys_.push_back(kKeyEsc);
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
