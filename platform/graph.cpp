@@ -578,11 +578,10 @@ void Graph::OutTextXY(int x, int y, std::string_view text) {
     for (i64 row = row0; row <= row1; ++row) {
       const std::uint8_t bits = glyph[static_cast<std::size_t>(row - top)];
       for (int column = 0; column < 8; ++column) {
+        // Cells reach at most 7 pixels past the clip rectangle, so the column fits an int;
+        // PutPixelClipped cuts it.
         if ((bits & (0x80 >> column)) != 0) {
-          const i64 px = cell + column;
-          if (px >= clip_.X1 && px <= clip_.X2) {
-            PutPixelClipped(static_cast<int>(px), static_cast<int>(row), colour);
-          }
+          PutPixelClipped(static_cast<int>(cell + column), static_cast<int>(row), colour);
         }
       }
     }

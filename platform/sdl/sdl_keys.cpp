@@ -96,6 +96,10 @@ bool IsBreakKey(SDL_Scancode scan, Uint16 mod) {
   return (mod & KMOD_CTRL) != 0 && (scan == SDL_SCANCODE_PAUSE || scan == SDL_SCANCODE_CANCEL);
 }
 
+namespace {
+
+// The code page 866 byte of a Unicode character, or 0 when it has none in the letters the
+// code page carries beyond ASCII.
 std::uint8_t Cp866Letter(char32_t c) {
   if (c >= U'\u0410' && c <= U'\u042F') return static_cast<std::uint8_t>(0x80 + (c - U'\u0410'));
   if (c >= U'\u0430' && c <= U'\u043F') return static_cast<std::uint8_t>(0xA0 + (c - U'\u0430'));
@@ -121,6 +125,8 @@ std::uint8_t Cp866Letter(char32_t c) {
       return 0;
   }
 }
+
+}  // namespace
 
 std::vector<std::uint8_t> BiosCodesForText(std::string_view utf8) {
   std::vector<std::uint8_t> codes;

@@ -24,10 +24,6 @@ bool IsBreakKey(SDL_Scancode scan, Uint16 mod);
 // page 866 bytes. Characters that have no single-byte code are left out.
 std::vector<std::uint8_t> BiosCodesForText(std::string_view utf8);
 
-// The code page 866 byte of a Unicode character, or 0 when it has none in the letters the
-// code page carries beyond ASCII.
-std::uint8_t Cp866Letter(char32_t c);
-
 // The framebuffer through the palette into ARGB8888 pixels, pitch_bytes apart per row.
 void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, void* out,
                   int pitch_bytes);
