@@ -74,8 +74,9 @@ int Editor::Init() {
 }
 
 void Editor::Run() {
-  while (Pass()) {
-  }
+  // The pass never waits; the sleep until the next input is a step of its own, which a host
+  // that owns the loop (a browser page) leaves out. None follows the pass that quit.
+  while (Pass()) graph_.WaitForInput();
 }
 
 bool Editor::Pass() {

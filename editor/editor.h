@@ -41,9 +41,11 @@ class Editor {
   // Start-up. kExitOk when the editor is running; otherwise the failure has been reported
   // on the console and the result is the program's exit code for it.
   int Init();
-  // The event loop: passes until the user quits.
+  // The event loop: passes until the user quits, with the display's wait for input between
+  // two passes.
   void Run();
-  // One pass: the keyboard poll, the mouse poll, then the frame is shown. False once the
+  // One pass: the keyboard poll, the mouse poll, then the frame is shown; it never waits,
+  // so a host that owns the loop can call it on its own. False once the
   // user has asked to quit, and at once when the editor is not running (before a good
   // start or after Done).
   bool Pass();

@@ -4,17 +4,8 @@ namespace figedit {
 
 namespace {
 
-// INT 33h function numbers.
-constexpr std::uint16_t kResetDriver = 0x00;
-constexpr std::uint16_t kGetPositionAndButtons = 0x03;
-constexpr std::uint16_t kSetHorizontalRange = 0x07;
-constexpr std::uint16_t kSetVerticalRange = 0x08;
-constexpr std::uint16_t kSetDisplayPage = 0x1D;
-
 // A driver that answers function 3 changes BX; an empty handler leaves it as preset.
 constexpr std::uint16_t kProbeMarker = 0xFFFF;
-// What function 0 returns in AX when a driver is installed.
-constexpr std::uint16_t kResetOk = 0xFFFF;
 
 struct ScreenCorner {
   std::int16_t X2;
@@ -33,7 +24,7 @@ ScreenCorner CornerForMode(std::uint8_t mode) {
     case 0x10:
       return {639, 349};
     case 0x11:
-    case 0x12:
+    case kVideoMode640x480:
       return {639, 479};
     default:
       return {639, 199};
@@ -50,7 +41,7 @@ bool MouseDriver::MousePresent() {
     mouse_found_ = false;
   } else {
     MouseRegs regs;
-    regs.AX = kGetPositionAndButtons;
+    regs.AX = kMouseFnGetState;
     regs.BX = kProbeMarker;
     port_.Int33(regs);
     mouse_found_ = regs.BX != kProbeMarker;
@@ -60,9 +51,9 @@ bool MouseDriver::MousePresent() {
 
 void MouseDriver::MouseReset() {
   MouseRegs regs;
-  regs.AX = kResetDriver;
+  regs.AX = kMouseFnReset;
   port_.Int33(regs);
-  mouse_found_ = regs.AX == kResetOk;
+  mouse_found_ = regs.AX == kMouseInstalled;
   button_code_ = static_cast<std::uint8_t>(regs.BX & 0xFF);
   MouseSetPage(0);
   MouseSetWindowForMode();
@@ -70,7 +61,7 @@ void MouseDriver::MouseReset() {
 
 void MouseDriver::MouseSetPage(std::uint8_t page) {
   MouseRegs regs;
-  regs.AX = kSetDisplayPage;
+  regs.AX = kMouseFnSetPage;
   regs.BX = page;  // BH = 0
   port_.Int33(regs);
 }
@@ -83,7 +74,7 @@ void MouseDriver::MouseGetState(std::uint16_t& buttons, std::int16_t& x, std::in
     return;
   }
   MouseRegs regs;
-  regs.AX = kGetPositionAndButtons;
+  regs.AX = kMouseFnGetState;
   port_.Int33(regs);
   buttons = regs.BX;
   x = static_cast<std::int16_t>(regs.CX);
@@ -94,12 +85,12 @@ void MouseDriver::MouseSetWindow(std::int16_t x1, std::int16_t y1, std::int16_t 
                                  std::int16_t y2) {
   if (!MousePresent()) return;
   MouseRegs regs;
-  regs.AX = kSetHorizontalRange;
+  regs.AX = kMouseFnHorizontalRange;
   regs.CX = static_cast<std::uint16_t>(x1);
   regs.DX = static_cast<std::uint16_t>(x2);
   port_.Int33(regs);
   regs = MouseRegs{};
-  regs.AX = kSetVerticalRange;
+  regs.AX = kMouseFnVerticalRange;
   regs.CX = static_cast<std::uint16_t>(y1);
   regs.DX = static_cast<std::uint16_t>(y2);
   port_.Int33(regs);

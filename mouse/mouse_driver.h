@@ -8,11 +8,6 @@
 
 namespace figedit {
 
-// Button bits of a mouse state.
-inline constexpr std::uint16_t kLeftButton = 1u << 0;
-inline constexpr std::uint16_t kRightButton = 1u << 1;
-inline constexpr std::uint16_t kMiddleButton = 1u << 2;
-
 class MouseDriver {
  public:
   explicit MouseDriver(MouseDriverPort& port) : port_(port) {}

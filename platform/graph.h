@@ -45,6 +45,9 @@ class Graph {
   void CloseGraph();
   // Hands the surface to the display once per pass of the event loop.
   void ShowFrame() { display_.Show(*this); }
+  // Between passes of a loop that may sleep: returns once the display has input for the
+  // next pass, or a held-back frame is due.
+  void WaitForInput() const { display_.WaitForInput(*this); }
 
   int GetMaxX() const { return kScreenWidth - 1; }
   int GetMaxY() const { return kScreenHeight - 1; }

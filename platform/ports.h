@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/int33.h"
+
 namespace figedit {
 
 class Graph;
@@ -24,14 +26,6 @@ struct FarPointer {
   std::uint16_t Segment = 0;
   std::uint16_t Offset = 0;
   bool IsNull() const { return Segment == 0 && Offset == 0; }
-};
-
-// The registers an INT 33h call takes and returns.
-struct MouseRegs {
-  std::uint16_t AX = 0;
-  std::uint16_t BX = 0;
-  std::uint16_t CX = 0;
-  std::uint16_t DX = 0;
 };
 
 // What the mouse module needs of DOS and the BIOS: the vector of interrupt 33h (null when no
@@ -53,8 +47,12 @@ class Display {
   // Back to text mode.
   virtual void Close() = 0;
   // Called once per pass of the event loop: shows the surface if it changed since it was
-  // last shown, and gathers the input the next pass will read.
+  // last shown. Never waits.
   virtual void Show(Graph& surface) = 0;
+  // Called between passes by a loop that may sleep: returns once there is input for the
+  // next pass, or a frame held back (the surface still changed) is due. Returns at once
+  // when input is already waiting. A host that owns the loop itself never calls it.
+  virtual void WaitForInput(const Graph& surface) = 0;
 };
 
 // The text console the start-up failures are reported on.

@@ -68,8 +68,8 @@ TEST(EditorStartupTest, GoodStartShowsThePointerAndColourSquaresOnTheBackground)
   // Probe, reset, page, range, first state; the reset came after graphics were on, so the
   // range fits the 640 x 480 mode.
   EXPECT_THAT(h.mouse.Functions(), ElementsAre(0x03, 0x00, 0x1D, 0x07, 0x08, 0x03));
-  EXPECT_EQ(h.mouse.max_x, 639);
-  EXPECT_EQ(h.mouse.max_y, 479);
+  EXPECT_EQ(h.mouse.MaxX(), 639);
+  EXPECT_EQ(h.mouse.MaxY(), 479);
   EXPECT_EQ(h.editor.LastX(), 100);
   EXPECT_EQ(h.editor.LastY(), 200);
   EXPECT_EQ(h.random.randomizes, 1);
@@ -160,6 +160,7 @@ TEST(EditorStartupTest, RunLoopsUntilEscThenDoneClosesGraphics) {
   EXPECT_EQ(h.editor.List()->Count(), 2u);
   EXPECT_EQ(h.keyboard.Pending(), 1u);
   EXPECT_EQ(h.display.shows, 3);
+  EXPECT_EQ(h.display.waits, 2) << "a wait between two passes, none after the pass that quit";
 
   h.Stop();
   EXPECT_EQ(h.editor.List(), nullptr);

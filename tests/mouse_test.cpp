@@ -134,8 +134,8 @@ TEST(MouseResetTest, FailedResetWithButtonsLeavesNoMouseForTheRestOfTheRun) {
   mouse.MouseSetWindowForMode();
   EXPECT_THAT(fake.calls, IsEmpty());
   EXPECT_EQ(fake.vector_reads, 0);
-  EXPECT_EQ(fake.max_x, 639);  // the fake's power-on range, never set
-  EXPECT_EQ(fake.max_y, 199);
+  EXPECT_EQ(fake.MaxX(), 639);  // the fake's power-on range, never set
+  EXPECT_EQ(fake.MaxY(), 199);
 }
 
 TEST(MouseSetWindowForModeTest, PicksTheLowerRightCornerFromTheVideoMode) {
@@ -245,7 +245,7 @@ TEST(MouseSetPageTest, PassesThePageInBlWithBhZero) {
 
   ASSERT_THAT(fake.Functions(), ElementsAre(0x1D));
   EXPECT_EQ(fake.calls[0].BX, 0x00AB);
-  EXPECT_EQ(fake.page, 0xAB);
+  EXPECT_EQ(fake.Page(), 0xAB);
   EXPECT_EQ(fake.vector_reads, 0);  // no presence test
 }
 

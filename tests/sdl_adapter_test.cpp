@@ -1,5 +1,5 @@
-// The pure pieces of the window adapter: the frame conversion, key and text translation, the
-// virtual INT 33h driver's queue of button changes, and the pointing-device listing.
+// The pure pieces of the window adapter: key translation, SDL's button numbers, and the
+// pointing-device listing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/virtual_mouse.h"
 
 namespace figedit {
 namespace {
@@ -17,41 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-
-// ---- frame conversion
-
-TEST(ConvertFrameTest, EveryPixelTakesItsPaletteEntryWithChannelsInPlace) {
-  Palette palette{};
-  // Distinct values per channel and entry, so a swapped channel or entry shows.
-  for (int i = 0; i < 16; ++i) {
-    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(0x10 + i),
-                                            static_cast<std::uint8_t>(0x40 + i),
-                                            static_cast<std::uint8_t>(0x80 + i)};
-  }
-  auto pixels = std::make_unique<Graph::Framebuffer>();
-  for (std::size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = static_cast<std::uint8_t>(i % 16);
-  (*pixels)[5] = 0xF3;  // only the low four bits select the colour
-
-  // A pitch wider than a row, as textures may have; the padding stays untouched.
-  constexpr int kPitchPixels = kScreenWidth + 8;
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(kPitchPixels) * kScreenHeight,
-                                 0xDEADBEEF);
-  ConvertFrame(*pixels, palette, out.data(), kPitchPixels * 4);
-
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kPitchPixels; ++x) {
-      const std::uint32_t got = out[static_cast<std::size_t>(y * kPitchPixels + x)];
-      if (x >= kScreenWidth) {
-        ASSERT_EQ(got, 0xDEADBEEFu) << "padding at " << x << "," << y;
-        continue;
-      }
-      const int colour = (*pixels)[static_cast<std::size_t>(y * kScreenWidth + x)] & 15;
-      const std::uint32_t want =
-          0xFF000000u | (0x10u + colour) << 16 | (0x40u + colour) << 8 | (0x80u + colour);
-      ASSERT_EQ(got, want) << "pixel " << x << "," << y;
-    }
-  }
-}
 
 // ---- keys
 
@@ -104,147 +68,15 @@ TEST(KeyTranslationTest, BreakIsPauseWithCtrlOnly) {
   EXPECT_FALSE(IsBreakKey(SDL_SCANCODE_C, KMOD_LCTRL));
 }
 
-TEST(TextTranslationTest, PrintablesAsThemselvesCyrillicAsCodePage866) {
-  EXPECT_THAT(BiosCodesForText("lL r"), ElementsAre(108, 76, 32, 114));
-  // "Нажмите", the first word of the press-any-key line.
-  EXPECT_THAT(BiosCodesForText("Нажмите"), ElementsAre(0x8D, 0xA0, 0xA6, 0xAC, 0xA8, 0xE2, 0xA5));
-  EXPECT_THAT(BiosCodesForText("АЯапряЁё"),
-              ElementsAre(0x80, 0x9F, 0xA0, 0xAF, 0xE0, 0xEF, 0xF0, 0xF1));
-  // No single-byte code: left out rather than typed as something else.
-  EXPECT_THAT(BiosCodesForText("é€😀"), IsEmpty());
-  EXPECT_THAT(BiosCodesForText("a\xD0"), ElementsAre('a'));  // cut short
-}
+// ---- buttons
 
-// ---- the virtual mouse driver
-
-MouseRegs Call(VirtualMouse& mouse, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-               std::uint16_t dx = 0) {
-  MouseRegs regs{ax, bx, cx, dx};
-  mouse.Int33(regs);
-  return regs;
-}
-
-struct Poll {
-  std::uint16_t buttons;
-  int x;
-  int y;
-  friend bool operator==(const Poll&, const Poll&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Poll& p) {
-    return os << "{buttons " << p.buttons << " at " << p.x << "," << p.y << "}";
-  }
-};
-
-Poll State(VirtualMouse& mouse) {
-  const MouseRegs r = Call(mouse, 0x03, 0xFFFF);
-  return {r.BX, static_cast<std::int16_t>(r.CX), static_cast<std::int16_t>(r.DX)};
-}
-
-// A driver as the editor leaves it after start-up: graphics mode, reset, full-screen range.
-VirtualMouse GraphicsMouse() {
-  VirtualMouse mouse;
-  mouse.SetVideoMode(0x12);
-  Call(mouse, 0x00);
-  Call(mouse, 0x07, 0, 0, 639);
-  Call(mouse, 0x08, 0, 0, 479);
-  return mouse;
-}
-
-TEST(VirtualMouseTest, ResetAnswersInstalledWithThreeButtonsAndCentresThePointer) {
-  VirtualMouse mouse;
-  mouse.SetVideoMode(0x12);
-  mouse.Moved(17, 33);
-  const MouseRegs r = Call(mouse, 0x00);
-  EXPECT_EQ(r.AX, 0xFFFF);
-  EXPECT_EQ(r.BX, 3);
-  EXPECT_FALSE(mouse.HasUnreadInput());
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 240}));
-  // The first movement reports where the host's pointer really is.
-  mouse.Moved(17, 33);
-  EXPECT_TRUE(mouse.HasUnreadInput());
-  EXPECT_EQ(State(mouse), (Poll{0, 17, 33}));
-}
-
-TEST(VirtualMouseTest, HostButtonsMapToDriverBitsWithoutSwappingRightAndMiddle) {
-  EXPECT_EQ(Int33ButtonBit(1), kInt33Left);
-  EXPECT_EQ(Int33ButtonBit(2), kInt33Middle);
-  EXPECT_EQ(Int33ButtonBit(3), kInt33Right);
-  EXPECT_EQ(kInt33Right, 2);
-  EXPECT_EQ(kInt33Middle, 4);
+TEST(SdlButtonTest, HostButtonsMapToDriverBitsWithoutSwappingRightAndMiddle) {
+  EXPECT_EQ(Int33ButtonBit(1), kLeftButton);
+  EXPECT_EQ(Int33ButtonBit(2), kMiddleButton);
+  EXPECT_EQ(Int33ButtonBit(3), kRightButton);
+  EXPECT_EQ(kRightButton, 2);
+  EXPECT_EQ(kMiddleButton, 4);
   EXPECT_EQ(Int33ButtonBit(4), 0);
-}
-
-TEST(VirtualMouseTest, ClickBetweenTwoPollsIsSeenDownThenUp) {
-  VirtualMouse mouse = GraphicsMouse();
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 240}));
-  mouse.ButtonChanged(kInt33Left, true, 320, 240);
-  mouse.ButtonChanged(kInt33Left, false, 320, 240);
-  mouse.ButtonChanged(kInt33Right, true, 320, 240);
-  mouse.ButtonChanged(kInt33Right, false, 320, 240);
-  EXPECT_EQ(State(mouse), (Poll{kInt33Left, 320, 240}));
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 240}));
-  EXPECT_EQ(State(mouse), (Poll{kInt33Right, 320, 240}));
-  EXPECT_TRUE(mouse.HasUnreadInput());
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 240}));
-  EXPECT_FALSE(mouse.HasUnreadInput());
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 240}));
-}
-
-TEST(VirtualMouseTest, MovementBeforeAPressIsAPollOfItsOwnAndDragMovementFollowsThePress) {
-  VirtualMouse mouse = GraphicsMouse();
-  State(mouse);
-  // Move onto a figure and press, then drag and release, all between two polls.
-  mouse.Moved(300, 200);
-  mouse.ButtonChanged(kInt33Left, true, 300, 200);
-  mouse.Moved(310, 205);
-  mouse.Moved(330, 215);
-  mouse.ButtonChanged(kInt33Left, false, 330, 215);
-  EXPECT_EQ(State(mouse), (Poll{0, 300, 200})) << "the way to the figure, buttons up";
-  EXPECT_EQ(State(mouse), (Poll{kInt33Left, 300, 200})) << "the press where it happened";
-  EXPECT_EQ(State(mouse), (Poll{kInt33Left, 330, 215})) << "the drag, button still held";
-  EXPECT_EQ(State(mouse), (Poll{0, 330, 215})) << "the release";
-  EXPECT_FALSE(mouse.HasUnreadInput());
-}
-
-TEST(VirtualMouseTest, PositionsOutsideTheRangeAreClamped) {
-  VirtualMouse mouse = GraphicsMouse();
-  mouse.Moved(-40, 900);
-  EXPECT_EQ(State(mouse), (Poll{0, 0, 479}));
-  mouse.ButtonChanged(kInt33Left, true, 700, -3);
-  EXPECT_EQ(State(mouse), (Poll{0, 639, 0}));
-  EXPECT_EQ(State(mouse), (Poll{kInt33Left, 639, 0}));
-  mouse.Moved(2000, 2000);  // a drag that left the window keeps reporting
-  EXPECT_EQ(State(mouse), (Poll{kInt33Left, 639, 479}));
-}
-
-TEST(VirtualMouseTest, RangeTakesTheSmallerAndLargerArgumentAndClampsThePosition) {
-  VirtualMouse mouse = GraphicsMouse();
-  mouse.Moved(600, 400);
-  EXPECT_EQ(State(mouse), (Poll{0, 600, 400}));
-  Call(mouse, 0x07, 0, 500, 100);  // given the wrong way round
-  Call(mouse, 0x08, 0, 300, 50);
-  EXPECT_TRUE(mouse.HasUnreadInput());
-  EXPECT_EQ(State(mouse), (Poll{0, 500, 300}));
-  mouse.Moved(10, 10);
-  EXPECT_EQ(State(mouse), (Poll{0, 100, 50}));
-}
-
-TEST(VirtualMouseTest, PageIsKeptAndUnknownFunctionsLeaveRegistersAlone) {
-  VirtualMouse mouse = GraphicsMouse();
-  Call(mouse, 0x1D, 0x0002);
-  EXPECT_EQ(mouse.Page(), 2);
-  const MouseRegs r = Call(mouse, 0x24, 1, 2, 3);
-  EXPECT_EQ(r.AX, 0x24);
-  EXPECT_EQ(r.BX, 1);
-  EXPECT_EQ(r.CX, 2);
-  EXPECT_EQ(r.DX, 3);
-}
-
-TEST(VirtualMouseTest, TextModeResetCentresInItsSmallerRange) {
-  VirtualMouse mouse;
-  Call(mouse, 0x00);
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 100}));
-  mouse.Moved(320, 450);
-  EXPECT_EQ(State(mouse), (Poll{0, 320, 199}));
 }
 
 // ---- the pointing device listing

@@ -93,7 +93,7 @@ class SdlPlatformTest : public ::testing::Test {
     std::int16_t mode = 0;
     graph_.InitGraph(driver, mode, " ");
     ASSERT_EQ(graph_.GraphResult(), grOk) << SDL_GetError();
-    graph_.ShowFrame();  // the first frame, and the window's own events
+    graph_.ShowFrame();  // the first frame
   }
 };
 
@@ -105,7 +105,7 @@ TEST_F(SdlPlatformTest, KeysComeOutInOrderAsBiosCodes) {
   PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM);  // Num Lock on: the digit comes as text
   PushKey(SDL_SCANCODE_TAB, SDLK_TAB);
   PushKey(SDL_SCANCODE_DELETE, SDLK_DELETE);
-  graph_.ShowFrame();
+  graph_.WaitForInput();
   EXPECT_THAT(ReadAll(sdl_), ElementsAre(0, 77, 'l', 'L', 0x86, 0, 72, 9, 0, 83));
 }
 
@@ -116,8 +116,9 @@ TEST_F(SdlPlatformTest, QuitTypesEscAndBreakWaitsForTheNextKeyboardPoll) {
   quit.type = SDL_QUIT;  // what closing the window, SIGINT and SIGTERM deliver
   SDL_PushEvent(&quit);
   PushKey(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+  graph_.WaitForInput();
   graph_.ShowFrame();
-  EXPECT_EQ(breaks, 0) << "the break acts at a keyboard poll, not while showing";
+  EXPECT_EQ(breaks, 0) << "the break acts at a keyboard poll, not while gathering or showing";
   EXPECT_TRUE(sdl_.KeyPressed());
   EXPECT_EQ(breaks, 1);
   EXPECT_EQ(sdl_.ReadKey(), 27);
@@ -133,7 +134,7 @@ TEST_F(SdlPlatformTest, DriverReportsEachButtonChangeOnItsOwnPoll) {
   PushButton(SDL_BUTTON_RIGHT, true, 100, 50);
   PushButton(SDL_BUTTON_RIGHT, false, 100, 50);
   PushButton(SDL_BUTTON_MIDDLE, true, 100, 50);
-  graph_.ShowFrame();
+  graph_.WaitForInput();
   struct Poll {
     std::uint16_t buttons, x, y;
   };
@@ -152,16 +153,28 @@ TEST_F(SdlPlatformTest, VideoModeFollowsGraphicsOnAndOff) {
   EXPECT_EQ(sdl_.GetVideoMode(), 0x03);
 }
 
-TEST_F(SdlPlatformTest, AfterAPassWithoutInputTheKeyboardPollWaitsForTheNextEvent) {
-  graph_.ShowFrame();  // nothing changed, nothing came
+TEST_F(SdlPlatformTest, PollsNeverWaitAndTheWaitBetweenPassesSleepsUntilTheNextEvent) {
   std::thread later([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PushText("r");
   });
-  // A poll that did not wait would find nothing: the key is pushed later.
-  const bool pressed = sdl_.KeyPressed();
+  // The key is pushed later: a poll that waited would find it.
+  EXPECT_FALSE(sdl_.KeyPressed());
+  EXPECT_EQ(Call(sdl_, 0x03).BX, 0);
+  // The loop as the editor runs it, without the editor. The window's own events (shown,
+  // exposed) may end a wait or two; a wait that did not sleep would spend every round
+  // long before the key comes.
+  int rounds = 0;
+  bool pressed = false;
+  while (!pressed && rounds < 20) {
+    graph_.ShowFrame();
+    graph_.WaitForInput();
+    ++rounds;
+    pressed = sdl_.KeyPressed();
+  }
   later.join();
   EXPECT_TRUE(pressed);
+  EXPECT_LE(rounds, 5);
   EXPECT_EQ(sdl_.ReadKey(), 'r');
 }
 

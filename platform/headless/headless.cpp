@@ -1,7 +1,5 @@
 #include "platform/headless/headless.h"
 
-#include <algorithm>
-
 namespace figedit {
 
 bool HeadlessDisplay::Open() {
@@ -51,38 +49,28 @@ FarPointer FakeMouseDriver::GetIntVec33() {
 
 void FakeMouseDriver::Int33(MouseRegs& regs) {
   calls.push_back(regs);
-  if (kind == Kind::Absent) return;
-  switch (regs.AX) {
-    case 0x00:  // reset: AX = FFFFh when installed, BX = number of buttons
-      regs.AX = kind == Kind::ResetFails ? 0x0000 : 0xFFFF;
-      regs.BX = buttons_reported_by_reset;
+  switch (kind) {
+    case Kind::Absent:
+      return;
+    case Kind::ResetFails:
+      if (regs.AX == kMouseFnReset) {
+        regs.AX = 0x0000;
+        regs.BX = buttons_reported_by_reset;
+        return;
+      }
       break;
-    case 0x03:  // position and buttons
-      if (kind == Kind::ProbeUntouched) break;
-      regs.BX = buttons;
-      regs.CX = static_cast<std::uint16_t>(std::clamp<int>(x, min_x, max_x));
-      regs.DX = static_cast<std::uint16_t>(std::clamp<int>(y, min_y, max_y));
+    case Kind::ProbeUntouched:
+      if (regs.AX == kMouseFnGetState) return;
       break;
-    case 0x07: {  // horizontal range
-      const auto a = static_cast<std::int16_t>(regs.CX);
-      const auto b = static_cast<std::int16_t>(regs.DX);
-      min_x = std::min(a, b);
-      max_x = std::max(a, b);
-      break;
-    }
-    case 0x08: {  // vertical range
-      const auto a = static_cast<std::int16_t>(regs.CX);
-      const auto b = static_cast<std::int16_t>(regs.DX);
-      min_y = std::min(a, b);
-      max_y = std::max(a, b);
-      break;
-    }
-    case 0x1D:  // display page
-      page = static_cast<std::uint8_t>(regs.BX & 0xFF);
-      break;
-    default:
+    case Kind::Installed:
       break;
   }
+  const std::uint16_t function = regs.AX;
+  if (function == kMouseFnReset) driver_.SetVideoMode(video_mode);
+  // The scripted pointer is asked, not told: it is where the test put it at every poll.
+  if (function == kMouseFnGetState) driver_.SetState(buttons, x, y);
+  driver_.Int33(regs);
+  if (function == kMouseFnReset) regs.BX = buttons_reported_by_reset;
 }
 
 std::uint8_t FakeMouseDriver::GetVideoMode() {

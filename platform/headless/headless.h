@@ -10,6 +10,7 @@
 
 #include "platform/graph.h"
 #include "platform/ports.h"
+#include "platform/virtual_mouse.h"
 
 namespace figedit {
 
@@ -22,11 +23,13 @@ class HeadlessDisplay final : public Display {
   int closes = 0;
   int shows = 0;      // calls of Show
   int presented = 0;  // calls that found a changed surface
+  int waits = 0;      // calls of WaitForInput; a test's input is always there
   Graph::Framebuffer last_frame{};
 
   bool Open() override;
   void Close() override;
   void Show(Graph& surface) override;
+  void WaitForInput(const Graph&) override { ++waits; }
 };
 
 // Key codes typed in advance, read in order. Extended keys are queued as 0 and the scan code.
@@ -45,21 +48,21 @@ class ScriptedKeyboard final : public Keyboard {
   std::deque<std::uint8_t> queue_;
 };
 
-// A virtual INT 33h driver under the test's control. It can be absent (null vector), answer
-// the probe without touching BX, or fail its reset; it keeps the range set by functions 7
-// and 8, clamps the position into it, and records every call.
+// The virtual INT 33h driver with a pointer under the test's control: function 3 reports the
+// buttons and position the test set, clamped to the range. It can also be absent (null
+// vector), answer the probe without touching BX, or fail its reset; it records every call.
 class FakeMouseDriver final : public MouseDriverPort {
  public:
   enum class Kind {
-    Installed,      // a working driver
-    Absent,         // the vector of interrupt 33h is null
-    ProbeUntouched, // the vector is set but function 3 leaves BX at FFFFh
-    ResetFails,     // function 0 answers AX = 0
+    Installed,       // a working driver
+    Absent,          // the vector of interrupt 33h is null
+    ProbeUntouched,  // the vector is set but function 3 leaves BX at FFFFh
+    ResetFails,      // function 0 answers AX = 0
   };
 
   Kind kind = Kind::Installed;
   std::uint16_t buttons_reported_by_reset = 2;  // BX after function 0
-  std::uint8_t video_mode = 0x12;
+  std::uint8_t video_mode = kVideoMode640x480;
 
   // The state function 3 reports: buttons and the position (clamped to the range).
   std::uint16_t buttons = 0;
@@ -71,8 +74,12 @@ class FakeMouseDriver final : public MouseDriverPort {
   int vector_reads = 0;
   int video_mode_reads = 0;
 
-  std::int16_t min_x = 0, max_x = 639, min_y = 0, max_y = 199;
-  std::uint8_t page = 0;
+  // The range functions 7 and 8 set, and the page of function 1Dh.
+  int MinX() const { return driver_.MinX(); }
+  int MaxX() const { return driver_.MaxX(); }
+  int MinY() const { return driver_.MinY(); }
+  int MaxY() const { return driver_.MaxY(); }
+  std::uint8_t Page() const { return driver_.Page(); }
 
   FarPointer GetIntVec33() override;
   void Int33(MouseRegs& regs) override;
@@ -80,6 +87,9 @@ class FakeMouseDriver final : public MouseDriverPort {
 
   // Function numbers of the recorded calls, for tests that check the sequence.
   std::vector<std::uint16_t> Functions() const;
+
+ private:
+  VirtualMouse driver_;
 };
 
 // A console that keeps what was written and counts the waits for a key.

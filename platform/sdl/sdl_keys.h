@@ -1,14 +1,13 @@
-// Pure translations the window adapter applies: SDL key events to BIOS key codes, typed
-// text to single-byte codes, and the framebuffer to the texture's pixels.
+// Pure translations the window adapter applies: SDL key events to BIOS key codes and SDL's
+// button numbers to INT 33h bits. Typed text goes through platform/cp866.h.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/int33.h"
 
 namespace figedit {
 
@@ -20,12 +19,8 @@ std::vector<std::uint8_t> BiosCodesForKey(SDL_Keycode key, SDL_Scancode scan, Ui
 // Ctrl+Break: SDL reports the Pause key held with Ctrl.
 bool IsBreakKey(SDL_Scancode scan, Uint16 mod);
 
-// The codes of typed UTF-8 text: printable ASCII as itself, Cyrillic letters as their code
-// page 866 bytes. Characters that have no single-byte code are left out.
-std::vector<std::uint8_t> BiosCodesForText(std::string_view utf8);
-
-// The framebuffer through the palette into ARGB8888 pixels, pitch_bytes apart per row.
-void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, void* out,
-                  int pitch_bytes);
+// The INT 33h bit of a host button numbered as SDL numbers them (1 left, 2 middle,
+// 3 right); 0 for any other button.
+std::uint16_t Int33ButtonBit(int host_button);
 
 }  // namespace figedit

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp866.h"
+#include "platform/frame.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
 #include "platform/sdl/pointing_device.h"
@@ -13,9 +15,6 @@
 namespace figedit {
 
 namespace {
-
-constexpr std::uint8_t kTextMode = 0x03;
-constexpr std::uint8_t kGraphicsMode = 0x12;
 
 // True when SDL_VIDEODRIVER (a comma-separated list) names the driver.
 bool UserAskedForDriver(std::string_view driver) {
@@ -65,7 +64,7 @@ bool SdlPlatform::Open() {
     Close();
     return false;
   }
-  video_mode_ = kGraphicsMode;
+  video_mode_ = kVideoMode640x480;
   mouse_.SetVideoMode(video_mode_);
   return true;
 }
@@ -123,28 +122,28 @@ void SdlPlatform::Close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_started_ = false;
   }
-  video_mode_ = kTextMode;
+  video_mode_ = kVideoModeText;
   mouse_.SetVideoMode(video_mode_);
 }
 
 void SdlPlatform::Show(Graph& surface) {
   if (!window_) return;
   if ((surface.Changed() || repaint_) && Clock::now() >= next_present_) Present(surface);
-  frame_held_ = surface.Changed() || repaint_;
-
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) Handle(event);
-  // The wait, when nothing came, is left to the next keyboard poll: after the pass that
-  // read Esc there is none, and the program ends without waiting for another event.
-  wait_for_input_ = !InputWaiting();
 }
 
-void SdlPlatform::WaitForInput() {
+void SdlPlatform::Drain() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+void SdlPlatform::WaitForInput(const Graph& surface) {
   if (!window_) return;
+  Drain();
+  if (InputWaiting()) return;
   SDL_Event event;
   // A frame held back by the refresh limit bounds the wait, so it still shows within one
   // refresh; otherwise nothing in the editor changes until the next event.
-  if (frame_held_) {
+  if (surface.Changed() || repaint_) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_present_ - Clock::now());
     if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0) {
       Handle(event);
@@ -152,7 +151,7 @@ void SdlPlatform::WaitForInput() {
   } else if (SDL_WaitEvent(&event) != 0) {
     Handle(event);
   }
-  while (SDL_PollEvent(&event) != 0) Handle(event);
+  Drain();
 }
 
 void SdlPlatform::Present(Graph& surface) {
@@ -160,7 +159,7 @@ void SdlPlatform::Present(Graph& surface) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-      ConvertFrame(surface.Pixels(), surface.ShownPalette(), pixels, pitch);
+      ConvertFrame(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, pixels, pitch);
       SDL_UnlockTexture(texture_.get());
     }
   }
@@ -226,10 +225,6 @@ void SdlPlatform::CheckBreak() {
 }
 
 bool SdlPlatform::KeyPressed() {
-  if (wait_for_input_) {
-    wait_for_input_ = false;
-    WaitForInput();
-  }
   CheckBreak();
   return !keys_.empty();
 }

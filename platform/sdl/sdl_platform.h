@@ -2,13 +2,14 @@
 // framebuffer with whole-number scaling), the BIOS-style keyboard and the virtual INT 33h
 // mouse driver, all fed by one event pump per pass of the editor's loop.
 //
-// Implements: Display (Open, Close, Show), Keyboard (KeyPressed, ReadKey), MouseDriverPort
-// (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT and SIGTERM type Esc; Ctrl+Break
-// calls the break handler at the next keyboard poll.
+// Implements: Display (Open, Close, Show, WaitForInput), Keyboard (KeyPressed, ReadKey),
+// MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT and SIGTERM type
+// Esc; Ctrl+Break calls the break handler at the next keyboard poll.
 //
-// Show presents a changed frame (at most once per refresh) and gathers the events; when a
-// pass left nothing to read, the next keyboard poll waits for an event, so an idle editor
-// sleeps.
+// Show presents a changed frame, at most once per refresh, and never waits. WaitForInput,
+// between passes, gathers the window's events and sleeps while none brings input, so an
+// idle editor uses no CPU; a frame held back by the refresh limit bounds the sleep. The
+// polls only read what it gathered.
 #pragma once
 
 #include <SDL.h>
@@ -21,7 +22,7 @@
 #include <optional>
 
 #include "platform/ports.h"
-#include "platform/sdl/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 namespace figedit {
 
@@ -39,6 +40,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool Open() override;
   void Close() override;
   void Show(Graph& surface) override;
+  void WaitForInput(const Graph& surface) override;
 
   // Keyboard
   bool KeyPressed() override;
@@ -64,8 +66,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   bool OpenWindow();
   void Present(Graph& surface);
-  // Blocks until the next event, or until a held-back frame is due.
-  void WaitForInput();
+  // Handles every event SDL has queued, without waiting.
+  void Drain();
   void Handle(const SDL_Event& event);
   // Input the editor has not read yet: keys, a break, or a mouse change.
   bool InputWaiting() const;
@@ -82,13 +84,11 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   VirtualMouse mouse_;
   std::optional<bool> pointing_device_;
-  std::uint8_t video_mode_ = 3;  // text mode until graphics start
+  std::uint8_t video_mode_ = kVideoModeText;  // until graphics start
 
   Clock::duration refresh_period_ = std::chrono::microseconds(16667);
   Clock::time_point next_present_{};
-  bool repaint_ = false;         // the window needs the last frame shown again
-  bool frame_held_ = false;      // a changed frame waits for the next refresh
-  bool wait_for_input_ = false;  // the last pass left nothing for the next one
+  bool repaint_ = false;  // the window needs the last frame shown again
 };
 
 }  // namespace figedit

@@ -8,9 +8,6 @@ namespace figedit::testing {
 
 namespace {
 
-constexpr std::uint8_t kTextMode = 0x03;
-constexpr std::uint8_t kVga640x480x16 = 0x12;
-
 // The status line's port and the colour square, in screen coordinates.
 constexpr int kStatusX1 = 10, kStatusY1 = 450, kStatusX2 = 210, kStatusY2 = 470;
 constexpr int kSquareX1 = 10, kSquareY1 = 10, kSquareX2 = 30, kSquareY2 = 30;
@@ -19,7 +16,7 @@ constexpr int kSquareX1 = 10, kSquareY1 = 10, kSquareX2 = 30, kSquareY2 = 30;
 
 std::uint8_t VideoModeFollowsDisplay::GetVideoMode() {
   driver_.GetVideoMode();  // counted by the driver
-  return display_.open ? kVga640x480x16 : kTextMode;
+  return display_.open ? kVideoMode640x480 : kVideoModeText;
 }
 
 EditorHarness::EditorHarness() = default;

@@ -1,22 +1,13 @@
-// The INT 33h mouse driver the window program provides: the host's pointer events go in,
-// the DOS calls come out. It knows nothing of SDL, so it is tested on its own.
+// The INT 33h mouse driver every host provides: the host's pointer events go in, the DOS
+// calls come out. It knows no host, so the window, the browser and the tests share it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 
-#include "platform/ports.h"
+#include "platform/int33.h"
 
 namespace figedit {
-
-// Button bits as INT 33h reports them.
-inline constexpr std::uint16_t kInt33Left = 1u << 0;
-inline constexpr std::uint16_t kInt33Right = 1u << 1;
-inline constexpr std::uint16_t kInt33Middle = 1u << 2;
-
-// The INT 33h bit of a host button numbered as SDL numbers them (1 left, 2 middle,
-// 3 right); 0 for any other button.
-std::uint16_t Int33ButtonBit(int host_button);
 
 class VirtualMouse {
  public:
@@ -27,6 +18,9 @@ class VirtualMouse {
   void Moved(int x, int y);
   // A button (an INT 33h bit) went down or up at (x, y).
   void ButtonChanged(std::uint16_t bit, bool down, int x, int y);
+  // The host's whole state at once, replacing anything queued: for a host that is asked
+  // rather than told, such as a scripted test pointer.
+  void SetState(std::uint16_t buttons, int x, int y);
 
   // The video mode, which decides the range and centre a reset gives.
   void SetVideoMode(std::uint8_t mode) { video_mode_ = mode; }
@@ -39,6 +33,11 @@ class VirtualMouse {
   bool HasUnreadInput() const;
 
   std::uint8_t Page() const { return page_; }
+  // The range functions 7 and 8 (or a reset) set.
+  int MinX() const { return min_x_; }
+  int MaxX() const { return max_x_; }
+  int MinY() const { return min_y_; }
+  int MaxY() const { return max_y_; }
 
  private:
   struct State {
@@ -58,7 +57,7 @@ class VirtualMouse {
   State live_{0, 320, 100};  // the host's pointer as of the last event
   State reported_{0, 320, 100};
   int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
-  std::uint8_t video_mode_ = 3;
+  std::uint8_t video_mode_ = kVideoModeText;
   std::uint8_t page_ = 0;
 };
 

@@ -1,21 +1,8 @@
-#include "platform/sdl/virtual_mouse.h"
+#include "platform/virtual_mouse.h"
 
 #include <algorithm>
 
 namespace figedit {
-
-std::uint16_t Int33ButtonBit(int host_button) {
-  switch (host_button) {
-    case 1:
-      return kInt33Left;
-    case 2:
-      return kInt33Middle;
-    case 3:
-      return kInt33Right;
-    default:
-      return 0;
-  }
-}
 
 void VirtualMouse::Moved(int x, int y) {
   live_.X = x;
@@ -34,6 +21,11 @@ void VirtualMouse::ButtonChanged(std::uint16_t bit, bool down, int x, int y) {
   if (moved.X != before.X || moved.Y != before.Y) queued_.push_back(moved);
   live_ = {buttons, x, y};
   queued_.push_back(Clamped(live_));
+}
+
+void VirtualMouse::SetState(std::uint16_t buttons, int x, int y) {
+  queued_.clear();
+  live_ = {buttons, x, y};
 }
 
 VirtualMouse::State VirtualMouse::Clamped(State s) const {
@@ -56,7 +48,7 @@ void VirtualMouse::Reset() {
   min_x_ = 0;
   min_y_ = 0;
   max_x_ = 639;
-  max_y_ = video_mode_ == 0x11 || video_mode_ == 0x12 ? 479 : 199;
+  max_y_ = video_mode_ == 0x11 || video_mode_ == kVideoMode640x480 ? 479 : 199;
   live_.X = (max_x_ + 1) / 2;
   live_.Y = (max_y_ + 1) / 2;
   queued_.clear();
@@ -65,12 +57,12 @@ void VirtualMouse::Reset() {
 
 void VirtualMouse::Int33(MouseRegs& regs) {
   switch (regs.AX) {
-    case 0x00:  // reset and status: AX = FFFFh when installed, BX = number of buttons
+    case kMouseFnReset:  // reset and status: AX = FFFFh when installed, BX = number of buttons
       Reset();
-      regs.AX = 0xFFFF;
+      regs.AX = kMouseInstalled;
       regs.BX = kButtonCount;
       break;
-    case 0x03: {  // position and button status
+    case kMouseFnGetState: {  // position and button status
       reported_ = Pending();
       if (!queued_.empty()) queued_.pop_front();
       regs.BX = reported_.Buttons;
@@ -78,21 +70,21 @@ void VirtualMouse::Int33(MouseRegs& regs) {
       regs.DX = static_cast<std::uint16_t>(reported_.Y);
       break;
     }
-    case 0x07:  // horizontal range: the smaller and the larger of CX and DX
+    case kMouseFnHorizontalRange:  // horizontal range: the smaller and the larger of CX and DX
       min_x_ =
           std::min<int>(static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX));
       max_x_ =
           std::max<int>(static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX));
       for (State& s : queued_) s = Clamped(s);
       break;
-    case 0x08:  // vertical range
+    case kMouseFnVerticalRange:  // vertical range
       min_y_ =
           std::min<int>(static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX));
       max_y_ =
           std::max<int>(static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX));
       for (State& s : queued_) s = Clamped(s);
       break;
-    case 0x1D:  // display page
+    case kMouseFnSetPage:  // display page
       page_ = static_cast<std::uint8_t>(regs.BX);
       break;
     default:

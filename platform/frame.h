@@ -1,0 +1,32 @@
+// The framebuffer's colour numbers through the palette into true-colour pixels, as a host
+// shows them: the window's texture and the browser's canvas.
+#pragma once
+
+#include "platform/graph.h"
+#include "platform/palette.h"
+
+namespace figedit {
+
+enum class PixelFormat {
+  Argb8888,  // 32-bit words 0xAARRGGBB (SDL's ARGB8888 texture)
+  Rgba32,    // bytes R, G, B, A in memory order (a canvas's ImageData)
+};
+
+// A rectangle of screen pixels, corners inclusive.
+struct ScreenRect {
+  int X1 = 0;
+  int Y1 = 0;
+  int X2 = kScreenWidth - 1;
+  int Y2 = kScreenHeight - 1;
+};
+
+// Converts the whole frame; out holds kScreenHeight rows, pitch_bytes apart.
+void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
+                  void* out, int pitch_bytes);
+
+// Converts only the pixels of rect (cut to the screen) into the same places of a whole
+// frame at out, leaving the others alone.
+void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
+                 ScreenRect rect, void* out, int pitch_bytes);
+
+}  // namespace figedit
