@@ -1,6 +1,7 @@
 // The figedit program: the editor on the SDL window, the terminal and the standard random
 // generator. It takes no arguments and reads no files.
 #include <cstdlib>
+#include <memory>
 
 #include "editor/editor.h"
 #include "platform/console/terminal_console.h"
@@ -20,7 +21,8 @@ int main() {
   using namespace figedit;
 
   SdlPlatform sdl;
-  Graph graph(sdl);
+  // The framebuffer is 300 KB: on the heap, so a small stack limit cannot end the program.
+  const auto graph = std::make_unique<Graph>(sdl);
   TerminalConsole console;
   StdRandom random;
   sdl.SetBreakHandler([&sdl] {
@@ -28,7 +30,7 @@ int main() {
     std::exit(kExitBreak);
   });
 
-  Editor editor({graph, sdl, sdl, console, random});
+  Editor editor({*graph, sdl, sdl, console, random});
   const int rc = editor.Init();
   if (rc != kExitOk) return rc;
   editor.Run();

@@ -272,6 +272,22 @@ def test_scaled(program):
             app.kill()
 
 
+def test_small_stack(program):
+    """With a stack limit of 320 KB figedit starts, draws and ends as usual: nothing large
+    lives on the stack."""
+    with XServer() as x:
+        app = Figedit(program, x, shell_prefix="ulimit -s 320")
+        try:
+            app.move(*PARK)
+            app.keys("r")
+            app.settled(lambda p: p.points(GREEN, MIDDLE), what="a green rectangle")
+            app.keys("Escape")
+            rc = app.wait_exit()
+            check(rc == 0, f"Esc ended figedit with {rc}")
+        finally:
+            app.kill()
+
+
 def test_endings(program):
     """Closing the window, SIGTERM and SIGINT end figedit with 0, as Esc does; Ctrl+Break ends
     it with 255 at once."""
@@ -391,6 +407,7 @@ TESTS = {
     "editing": test_editing,
     "scaled": test_scaled,
     "endings": test_endings,
+    "small_stack": test_small_stack,
     "no_mouse": test_no_mouse,
     "no_display": test_no_display,
 }

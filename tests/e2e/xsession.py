@@ -198,10 +198,15 @@ class XServer:
 class Figedit:
     """The program in a window on an X server, with standard input at its end."""
 
-    def __init__(self, program, x, env=None):
+    def __init__(self, program, x, env=None, shell_prefix=None):
+        """shell_prefix, when given, is bash run before the program in the same process
+        (for instance a ulimit), which then execs it."""
         self.x = x
         self.stderr = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([program], env=env or x.env, stdin=subprocess.DEVNULL,
+        argv = [program]
+        if shell_prefix:
+            argv = ["bash", "-c", shell_prefix + ' && exec "$0"', program]
+        self.process = subprocess.Popen(argv, env=env or x.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = None
         deadline = time.monotonic() + 15
