@@ -1,6 +1,8 @@
 #include "figures/figure.h"
 
+#include <cstring>
 #include <new>
+#include <string_view>
 
 namespace figedit {
 
@@ -22,9 +24,8 @@ std::uint16_t WrapU16(int v) {
   return static_cast<std::uint16_t>(v);
 }
 
-}  // namespace
-
-std::string ModifTypeName(std::uint8_t mode) {
+// The mode's name, from static storage.
+constexpr std::string_view ModeName(std::uint8_t mode) {
   switch (mode) {
     case kColorMode:
       return "Color";
@@ -37,6 +38,18 @@ std::string ModifTypeName(std::uint8_t mode) {
     default:
       return "";
   }
+}
+
+constexpr std::size_t kLongestModeName = 5;
+static_assert(ModeName(kColorMode).size() <= kLongestModeName &&
+              ModeName(kMoveMode).size() <= kLongestModeName &&
+              ModeName(kSizeMode).size() <= kLongestModeName &&
+              ModeName(kAuxMode).size() <= kLongestModeName);
+
+}  // namespace
+
+std::string ModifTypeName(std::uint8_t mode) {
+  return std::string(ModeName(mode));
 }
 
 Figure::Figure(std::int16_t x, std::int16_t y, std::int16_t size, std::uint16_t colour)
@@ -72,11 +85,16 @@ void Figure::Modify(Graph& g, std::int16_t dx, std::int16_t dy) {
 
 void Figure::SetModifType(Graph& g, std::uint8_t mode) {
   ModifType = mode;
-  const std::string text = "ModifType - " + ModifTypeName(mode);
+  // Built in a buffer of its own: writing the status line must work when memory has run out.
+  constexpr std::string_view kPrefix = "ModifType - ";
+  const std::string_view name = ModeName(mode);
+  char text[kPrefix.size() + kLongestModeName];
+  std::memcpy(text, kPrefix.data(), kPrefix.size());
+  std::memcpy(text + kPrefix.size(), name.data(), name.size());
   g.SetColor(kWhite);
   g.SetViewPort(kStatusX1, kStatusY1, kStatusX2, kStatusY2, true);
   g.ClearViewPort();
-  g.OutTextXY(0, 0, text);
+  g.OutTextXY(0, 0, std::string_view(text, kPrefix.size() + name.size()));
   g.SetViewPort(0, 0, g.GetMaxX(), g.GetMaxY(), true);
 }
 

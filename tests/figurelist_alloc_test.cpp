@@ -1,60 +1,19 @@
 // Running out of memory while adding a figure: the list is left exactly as it was and the
-// program goes on. This file replaces the global allocation functions, so it is a test
-// executable of its own; the replacement can be told to fail one coming allocation and
-// counts the blocks alive, so a leak on the failure path shows too.
+// program goes on. The executable has the failing allocator, which can be told to fail one
+// coming allocation and counts the blocks alive, so a leak on the failure path shows too.
 #include <gtest/gtest.h>
-
-#include <cstddef>
-#include <cstdlib>
-#include <new>
 
 #include "figurelist/figure_list.h"
 #include "platform/headless/headless.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/surface_helpers.h"
-
-// The replacement hands out malloc blocks and frees them itself; the compiler cannot see that
-// the two ends match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-int fail_countdown = 0;  // 0: off; n: the n-th allocation from now fails
-long live_blocks = 0;
-
-void* Allocate(std::size_t size) noexcept {
-  if (fail_countdown > 0 && --fail_countdown == 0) return nullptr;
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p != nullptr) ++live_blocks;
-  return p;
-}
-
-void Release(void* p) noexcept {
-  if (p == nullptr) return;
-  --live_blocks;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  Release(p);
-}
 
 namespace figedit {
 namespace {
+
+using testing::FailAllocationAfter;
+using testing::FailureWasReached;
+using testing::LiveBlocks;
 
 // A random source that never allocates, so the block count sees only the list.
 class FixedRandom final : public RandomSource {
@@ -65,12 +24,12 @@ class FixedRandom final : public RandomSource {
 
 TEST(FigureAllocationTest, MakeFigureGivesNullWhenMemoryRunsOut) {
   for (const std::uint8_t kind : {kLineKind, kRectKind, kCircleKind, kEllipseKind}) {
-    const long before = live_blocks;
-    fail_countdown = 1;
+    const long before = LiveBlocks();
+    FailAllocationAfter(1);
     const std::unique_ptr<Figure> f = MakeFigure(kind, 0, 0, 10, 1);
-    fail_countdown = 0;
+    FailAllocationAfter(0);
     EXPECT_EQ(f, nullptr) << int{kind};
-    EXPECT_EQ(live_blocks, before) << int{kind};
+    EXPECT_EQ(LiveBlocks(), before) << int{kind};
   }
 }
 
@@ -90,16 +49,16 @@ TEST(FigureAllocationTest, FailedAddLeavesTheListAsItWasAndTheProgramGoesOn) {
       const FigureList::Position head = list.Head();
       const FigureList::Position tail = list.Tail();
       const FigureList::Position current = list.GetPos();
-      const long before = live_blocks;
+      const long before = LiveBlocks();
 
-      fail_countdown = failing;
+      FailAllocationAfter(failing);
       const bool added = list.Add(kind, 3);
-      const bool failure_was_hit = fail_countdown == 0;
-      fail_countdown = 0;
+      const bool failure_was_hit = FailureWasReached();
+      FailAllocationAfter(0);
 
       ASSERT_TRUE(failure_was_hit) << "Add made fewer allocations than expected";
       EXPECT_FALSE(added);
-      EXPECT_EQ(live_blocks, before) << "nothing leaked";
+      EXPECT_EQ(LiveBlocks(), before) << "nothing leaked";
       EXPECT_EQ(list.Head(), head);
       EXPECT_EQ(list.Tail(), tail);
       EXPECT_EQ(list.GetPos(), current);
