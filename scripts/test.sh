@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
-# real window, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# build of everything but the window adapter with em++ (the browser build's compiler).
+# real window, the same suite, window tests included, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a build of everything but the window adapter with em++
+# (the browser build's compiler).
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
 set -uo pipefail
@@ -54,7 +55,7 @@ stage "build" build_main
 stage "unit and editor tests" ctest --test-dir build --output-on-failure -j "$jobs" -LE window
 stage "window tests" ctest --test-dir build --output-on-failure -j "$jobs" -L window
 stage "sanitizer build" build_asan
-stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE window
+stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo
 echo "=== summary"
