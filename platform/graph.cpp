@@ -20,6 +20,8 @@ using u64 = std::uint64_t;
 
 constexpr double kPi = 3.14159265358979323846;
 
+constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
 // Colour numbers above 15 draw with their low four bits.
 constexpr std::uint8_t ColourIndex(std::uint16_t colour) {
   return static_cast<std::uint8_t>(colour & 0x0F);
@@ -374,6 +376,7 @@ void StepLine(i64 u1, i64 v1, i64 du, i64 dv, i64 sv, i64 ulo, i64 uhi, i64 vlo,
 
 Graph::Graph(Display& display) : display_(display) {
   ResetState();
+  damage_.Add(kWholeScreen);
 }
 
 void Graph::ResetState() {
@@ -387,12 +390,48 @@ void Graph::ResetState() {
 
 void Graph::UpdateClip() {
   clip_ = view_.Clip ? ClipRect{view_.X1, view_.Y1, view_.X2, view_.Y2} : ClipRect{};
+  if (repairing_) {
+    clip_.X1 = std::max(clip_.X1, repair_.X1);
+    clip_.Y1 = std::max(clip_.Y1, repair_.Y1);
+    clip_.X2 = std::min(clip_.X2, repair_.X2);
+    clip_.Y2 = std::min(clip_.Y2, repair_.Y2);
+  }
+}
+
+void Graph::Touched(i64 x1, i64 y1, i64 x2, i64 y2) {
+  // A repair writes only inside the damage, which BeginRepair already counted as changed.
+  if (repairing_) return;
+  const ScreenRect r{static_cast<int>(std::max<i64>(std::min(x1, x2), clip_.X1)),
+                     static_cast<int>(std::max<i64>(std::min(y1, y2), clip_.Y1)),
+                     static_cast<int>(std::min<i64>(std::max(x1, x2), clip_.X2)),
+                     static_cast<int>(std::min<i64>(std::max(y1, y2), clip_.Y2))};
+  if (r.Empty()) return;
+  damage_.Add(r);
+  changed_rect_ = Union(changed_rect_, r);
+}
+
+void Graph::AddDamage(const ScreenRect& r) {
+  damage_.Add(Intersection(r, kWholeScreen));
+}
+
+void Graph::BeginRepair(const ScreenRect& r) {
+  repair_ = r;
+  repairing_ = true;
+  UpdateClip();
+  changed_rect_ = Union(changed_rect_, Intersection(r, kWholeScreen));
+}
+
+void Graph::EndRepair() {
+  repairing_ = false;
+  UpdateClip();
 }
 
 void Graph::InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path*/) {
   ResetState();
   pixels_.fill(0);
   changed_ = true;
+  changed_rect_ = kWholeScreen;
+  damage_.Add(kWholeScreen);
   // A second start while graphics are on keeps the display that is already open.
   if (!open_) open_ = display_.Open();
   if (!open_) {
@@ -419,7 +458,10 @@ void Graph::CloseGraph() {
 void Graph::SetBkColor(std::uint16_t colour) {
   if (colour >= 16 || colour == bk_color_) return;
   bk_color_ = colour;
+  // Palette entry 0 changes the whole picture, and how selected figures look.
   changed_ = true;
+  changed_rect_ = kWholeScreen;
+  damage_.Add(kWholeScreen);
 }
 
 void Graph::GetAspectRatio(std::uint16_t& xasp, std::uint16_t& yasp) const {
@@ -440,6 +482,7 @@ void Graph::Bar(int x1, int y1, int x2, int y2) {
   const i64 top = std::max<i64>(i64{view_.Y1} + std::min(y1, y2), clip_.Y1);
   const i64 bottom = std::min<i64>(i64{view_.Y1} + std::max(y1, y2), clip_.Y2);
   if (left > right || top > bottom) return;
+  Touched(left, top, right, bottom);
   const std::uint8_t colour = fill_pattern_ == 0 ? 0 : ColourIndex(fill_color_);
   for (i64 y = top; y <= bottom; ++y) {
     FillSpan(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right), colour);
@@ -447,6 +490,7 @@ void Graph::Bar(int x1, int y1, int x2, int y2) {
 }
 
 void Graph::Line(int x1, int y1, int x2, int y2) {
+  Touched(i64{view_.X1} + x1, i64{view_.Y1} + y1, i64{view_.X1} + x2, i64{view_.Y1} + y2);
   DrawLine(i64{view_.X1} + x1, i64{view_.Y1} + y1, i64{view_.X1} + x2, i64{view_.Y1} + y2,
            ColourIndex(pen_));
 }
@@ -454,6 +498,7 @@ void Graph::Line(int x1, int y1, int x2, int y2) {
 void Graph::Rectangle(int x1, int y1, int x2, int y2) {
   const i64 l = i64{view_.X1} + x1, t = i64{view_.Y1} + y1;
   const i64 r = i64{view_.X1} + x2, b = i64{view_.Y1} + y2;
+  Touched(l, t, r, b);
   const std::uint8_t colour = ColourIndex(pen_);
   DrawLine(l, t, r, t, colour);
   DrawLine(r, t, r, b, colour);
@@ -462,11 +507,18 @@ void Graph::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Graph::Circle(int x, int y, int radius) {
+  const i64 cr = radius < 0 ? -i64{radius} : i64{radius};
+  Touched(i64{view_.X1} + x - cr, i64{view_.Y1} + y - cr, i64{view_.X1} + x + cr,
+          i64{view_.Y1} + y + cr);
   DrawEllipse(i64{view_.X1} + x, i64{view_.Y1} + y, 0, 0, false, radius, radius, ColourIndex(pen_));
 }
 
 void Graph::Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xradius,
                     int yradius) {
+  const i64 rx = xradius < 0 ? -i64{xradius} : i64{xradius};
+  const i64 ry = yradius < 0 ? -i64{yradius} : i64{yradius};
+  Touched(i64{view_.X1} + x - rx, i64{view_.Y1} + y - ry, i64{view_.X1} + x + rx,
+          i64{view_.Y1} + y + ry);
   const int signed_start = static_cast<std::int16_t>(start);
   const int signed_end = static_cast<std::int16_t>(end);
   const int from = (signed_start % 360 + 360) % 360;
@@ -561,6 +613,7 @@ void Graph::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
 }
 
 void Graph::ClearViewPort() {
+  Touched(view_.X1, view_.Y1, view_.X2, view_.Y2);
   for (int y = view_.Y1; y <= view_.Y2; ++y) FillSpan(y, view_.X1, view_.X2, 0);
 }
 
@@ -568,6 +621,7 @@ void Graph::OutTextXY(int x, int y, std::string_view text) {
   const i64 left = i64{view_.X1} + x, top = i64{view_.Y1} + y;
   const i64 row0 = std::max<i64>(top, clip_.Y1), row1 = std::min<i64>(top + 7, clip_.Y2);
   if (row0 > row1 || text.empty()) return;
+  Touched(left, row0, left + 8 * static_cast<i64>(text.size()) - 1, row1);
   // Only the characters whose cells reach into the clip rectangle are looked at.
   const i64 first = std::max<i64>(0, CeilDiv(clip_.X1 - left - 7, 8));
   const i64 last = std::min<i64>(static_cast<i64>(text.size()) - 1, FloorDiv(clip_.X2 - left, 8));
@@ -602,6 +656,7 @@ Palette Graph::ShownPalette() const {
 bool Graph::TakeChanged() {
   const bool changed = changed_;
   changed_ = false;
+  changed_rect_ = ScreenRect{};
   return changed;
 }
 

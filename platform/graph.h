@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/damage.h"
 #include "platform/palette.h"
 #include "platform/ports.h"
 
@@ -92,6 +93,23 @@ class Graph {
   // The "changed since last shown" mark; TakeChanged reads and clears it.
   bool Changed() const { return changed_; }
   bool TakeChanged();
+  // A rectangle holding every pixel that may have changed since TakeChanged last cleared the
+  // mark (and the whole screen once the background colour changed): what a display has to
+  // convert and upload.
+  ScreenRect ChangedRect() const { return changed_rect_; }
+
+  // Where drawing has written since ClearDamage: a few rectangles holding every pixel written,
+  // worked out per call from its clipped bounds. A start of graphics and a change of the
+  // background colour make it the whole screen. The editor's redraw repairs this region.
+  const DamageRegion& Damage() const { return damage_; }
+  void ClearDamage() { damage_.Clear(); }
+  // Counts r (screen coordinates, cut to the screen) as damaged though nothing was drawn
+  // there yet: a figure that the next redraw shows for the first time.
+  void AddDamage(const ScreenRect& r);
+  // While repairing, drawing is also cut to r (screen coordinates, inside the current clip
+  // rectangle) and adds nothing to the damage.
+  void BeginRepair(const ScreenRect& r);
+  void EndRepair();
 
  private:
   // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
@@ -105,6 +123,8 @@ class Graph {
 
   void ResetState();
   void UpdateClip();
+  // Records a call's bounds, absolute and in any order, as damage and as changed.
+  void Touched(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
   // The primitives in absolute screen coordinates, wide enough for any int plus the port.
   void DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                 std::uint8_t colour);
@@ -124,6 +144,10 @@ class Graph {
   std::int16_t result_ = grOk;
   bool open_ = false;
   bool changed_ = true;
+  ScreenRect changed_rect_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  DamageRegion damage_;
+  ScreenRect repair_;
+  bool repairing_ = false;
 };
 
 }  // namespace figedit
