@@ -1,5 +1,5 @@
-// Writes the surface as a PNG through the palette it shows, for looking at a scene and for
-// tests that fail.
+// Writes the surface as a PNG through the palette it shows: for looking at a scene, for tests
+// that fail, and for the program's icons.
 #pragma once
 
 #include <string>
@@ -8,7 +8,10 @@ namespace figedit {
 
 class Graph;
 
-// True when the file was written.
+// The whole screen. True when the file was written.
 bool WritePng(const Graph& surface, const std::string& path);
+
+// The w by h pixels from (x, y), which must lie on the screen. True when the file was written.
+bool WritePng(const Graph& surface, const std::string& path, int x, int y, int w, int h);
 
 }  // namespace figedit

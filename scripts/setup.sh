@@ -1,26 +1,61 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing figedit needs, from Debian's packages.
-# Packages already present are not fetched again.
+# Installs from Debian's packages what figedit needs: to build and run it by default, and with
+# --test also what the test command uses. Packages already present are not fetched again.
+# Runs apt-get as root, or through sudo when not root; with neither it prints what to install
+# by hand and exits with 1.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev)
-if [[ "${1:-}" == "--test" ]]; then
+# Building and running: a C++20 compiler, CMake, SDL2 for the window, libpng for pictures.
+run_packages=(cmake make g++ libsdl2-dev libpng-dev)
+
+# Testing, on top of running. Add a package to the line of the stage that needs it.
+test_packages=(
+  googletest libgtest-dev libgmock-dev  # unit and editor tests
+  libbenchmark-dev                      # benchmarks
   # The end-to-end tests drive the real window on a virtual X server (xdotool types and
   # clicks, xwd from x11-apps reads the window) in python3; locales lets them make a code
   # page 866 locale for the console's messages.
-  packages+=(xvfb xdotool x11-apps x11-utils procps python3 locales)
-  # The shared code must also build for the browser.
-  packages+=(emscripten)
-fi
+  xvfb xdotool x11-apps x11-utils procps python3 locales
+  emscripten                            # the shared code must also build for the browser
+  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and the
+  # desktop entry and metainfo file are validated.
+  dpkg-dev lintian desktop-file-utils appstream
+)
+
+usage() {
+  echo "usage: $0 [--test]" >&2
+  exit 64
+}
+
+packages=("${run_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) usage ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  if command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "figedit needs these Debian packages, and installing them needs root or sudo:" >&2
+    echo "    ${missing[*]}" >&2
+    echo "Install them as root (apt-get install ${missing[*]}) and run $0 again." >&2
+    exit 1
+  fi
 fi
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "No apt-get here. Install these packages, or your system's equivalents, by hand:" >&2
+  echo "    ${missing[*]}" >&2
+  exit 1
+fi
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+  "${missing[@]}"

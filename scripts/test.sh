@@ -42,20 +42,21 @@ build_wasm() {
     cmake --build build-wasm -j "$jobs"
 }
 build_main() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIGEDIT_WERROR=ON &&
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIGEDIT_TESTS=ON -DFIGEDIT_WERROR=ON &&
     cmake --build build -j "$jobs"
 }
 build_asan() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFIGEDIT_SANITIZE=ON -DFIGEDIT_WERROR=ON &&
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFIGEDIT_SANITIZE=ON -DFIGEDIT_TESTS=ON \
+    -DFIGEDIT_WERROR=ON &&
     cmake --build build-asan -j "$jobs"
 }
 
 stage "browser build (em++)" build_wasm
 stage "build" build_main
-stage "unit and editor tests" ctest --test-dir build --output-on-failure -j "$jobs" -LE window
-stage "window tests" ctest --test-dir build --output-on-failure -j "$jobs" -L window
+stage "unit and editor tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
+stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
 stage "sanitizer build" build_asan
-stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs"
+stage "sanitizer tests" ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
 
 echo
 echo "=== summary"

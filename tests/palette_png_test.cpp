@@ -1,15 +1,14 @@
-// The VGA palette and the PNG writer. The file is read back here with an independent decoder for
-// what the writer produces (chunks with their CRCs, a zlib stream of stored blocks) and must give
-// the screen's colour numbers and the palette as shown.
+// The VGA palette and the PNG writer. Files are read back through libpng and must give the
+// screen's colour numbers and the palette as shown.
 #include "platform/png.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,88 +19,74 @@
 namespace figedit {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Bit by bit, unlike the writer's table.
-std::uint32_t SlowCrc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1u) != 0 ? 0xEDB88320u : 0u);
-  }
-  return ~crc;
-}
-
-std::uint32_t SlowAdler32(const Bytes& data) {
-  std::uint64_t a = 1, b = 0;
-  for (const std::uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return static_cast<std::uint32_t>(b << 16 | a);
-}
-
-std::uint32_t Big32(const Bytes& d, std::size_t at) {
-  return std::uint32_t{d[at]} << 24 | std::uint32_t{d[at + 1]} << 16 |
-         std::uint32_t{d[at + 2]} << 8 | d[at + 3];
-}
-
-struct Png {
-  std::vector<std::string> order;
-  std::map<std::string, Bytes> chunks;  // IDATs joined
+struct DecodedPng {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int color_type = 0;
+  int interlace = 0;
+  std::vector<Rgb> palette;
+  std::vector<std::uint8_t> pixels;  // one byte a pixel, row by row
 };
 
-// Splits the file into chunks, checking the signature and every CRC.
-Png ReadChunks(const Bytes& file) {
-  Png png;
-  const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(file.size() >= 8 && Bytes(file.begin(), file.begin() + 8) == signature);
-  std::size_t at = 8;
-  while (at + 12 <= file.size()) {
-    const std::uint32_t length = Big32(file, at);
-    EXPECT_LE(at + 12 + length, file.size());
-    if (at + 12 + length > file.size()) break;
-    const std::string type(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                           file.begin() + static_cast<std::ptrdiff_t>(at + 8));
-    EXPECT_EQ(Big32(file, at + 8 + length), SlowCrc32(file.data() + at + 4, 4 + length))
-        << "CRC of " << type;
-    png.order.push_back(type);
-    Bytes& data = png.chunks[type];
-    data.insert(data.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
-    at += 12 + length;
+// libpng reports errors by longjmp back into this frame, so it holds nothing with a destructor.
+bool Decode(std::FILE* file, DecodedPng& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return false;
   }
-  EXPECT_EQ(at, file.size()) << "nothing after the last chunk";
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &out.width, &out.height, &out.bit_depth, &out.color_type, &out.interlace,
+               nullptr, nullptr);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i)
+      out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  }
+  if (out.bit_depth < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  const png_size_t row_bytes = png_get_rowbytes(png, info);
+  out.pixels.resize(row_bytes * out.height);
+  for (png_uint_32 y = 0; y < out.height; ++y)
+    png_read_row(png, out.pixels.data() + y * row_bytes, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Reads the file through libpng and removes it.
+DecodedPng ReadAndRemove(const std::string& path) {
+  DecodedPng png;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(file, nullptr) << path;
+  if (file != nullptr) {
+    EXPECT_TRUE(Decode(file, png)) << "libpng could not read " << path;
+    std::fclose(file);
+  }
+  std::filesystem::remove(path);
   return png;
 }
 
-// Undoes a zlib stream made of stored deflate blocks.
-Bytes Unstore(const Bytes& z) {
-  Bytes out;
-  EXPECT_GE(z.size(), 6u);
-  if (z.size() < 6) return out;
-  EXPECT_EQ(z[0] & 0x0F, 8) << "deflate";
-  EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0) << "header check bits";
-  std::size_t at = 2;
-  bool last = false;
-  while (!last && at + 5 <= z.size()) {
-    last = (z[at] & 1) != 0;
-    EXPECT_EQ(z[at] & 0x06, 0) << "stored block";
-    const unsigned length = z[at + 1] | z[at + 2] << 8;
-    const unsigned inverse = z[at + 3] | z[at + 4] << 8;
-    EXPECT_EQ(length ^ 0xFFFFu, inverse);
-    at += 5;
-    if (at + length > z.size()) break;
-    out.insert(out.end(), z.begin() + static_cast<std::ptrdiff_t>(at),
-               z.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("figedit_png_test_" + name + ".png")).string();
+}
+
+// Bars of all 16 colours, text and a diagonal: every colour number in use, on a light blue
+// background.
+void DrawScene(Graph& g) {
+  for (int c = 0; c < 16; ++c) {
+    g.SetFillStyle(SolidFill, static_cast<std::uint16_t>(c));
+    g.Bar(c * 40, 0, c * 40 + 39, 479);
   }
-  EXPECT_TRUE(last);
-  EXPECT_EQ(at + 4, z.size());
-  if (at + 4 == z.size()) {
-    EXPECT_EQ(Big32(z, at), SlowAdler32(out)) << "Adler-32";
-  }
-  return out;
+  g.SetColor(15);
+  g.OutTextXY(5, 5, "figedit");
+  g.Line(0, 479, 639, 0);
+  g.SetBkColor(9);
 }
 
 TEST(PaletteTest, VgaColours) {
@@ -122,63 +107,96 @@ TEST(PaletteTest, ArgbKeepsEachChannelInPlace) {
 TEST(PngTest, TheFileDecodesToTheScreenThroughTheShownPalette) {
   HeadlessDisplay display;
   Graph g(display);
-  for (int c = 0; c < 16; ++c) {
-    g.SetFillStyle(SolidFill, static_cast<std::uint16_t>(c));
-    g.Bar(c * 40, 0, c * 40 + 39, 479);
-  }
-  g.SetColor(15);
-  g.OutTextXY(5, 5, "figedit");
-  g.Line(0, 479, 639, 0);
-  g.SetBkColor(9);
+  DrawScene(g);
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "figedit_png_test.png").string();
+  const std::string path = TempPath("screen");
   ASSERT_TRUE(WritePng(g, path));
-  std::ifstream in(path, std::ios::binary);
-  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(path);
+  const std::uintmax_t size = std::filesystem::file_size(path);
+  const DecodedPng png = ReadAndRemove(path);
 
-  const Png png = ReadChunks(file);
-  ASSERT_EQ(png.order.front(), "IHDR");
-  ASSERT_EQ(png.order.back(), "IEND");
-  EXPECT_EQ(Big32(file, file.size() - 4), 0xAE426082u) << "the well-known CRC of IEND";
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 480u);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.interlace, PNG_INTERLACE_NONE);
 
-  const Bytes& header = png.chunks.at("IHDR");
-  ASSERT_EQ(header.size(), 13u);
-  EXPECT_EQ(Big32(header, 0), 640u);
-  EXPECT_EQ(Big32(header, 4), 480u);
-  EXPECT_EQ(header[8], 8) << "bit depth";
-  EXPECT_EQ(header[9], 3) << "palette colour";
-  EXPECT_EQ(header[10], 0);
-  EXPECT_EQ(header[11], 0);
-  EXPECT_EQ(header[12], 0) << "not interlaced";
-
-  const Bytes& palette = png.chunks.at("PLTE");
-  ASSERT_EQ(palette.size(), 48u);
   const Palette shown = g.ShownPalette();
-  for (std::size_t i = 0; i < 16; ++i)
-    EXPECT_EQ((Rgb{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}), shown[i]) << i;
-  EXPECT_EQ((Rgb{palette[0], palette[1], palette[2]}), (Rgb{0x55, 0x55, 0xFF}))
-      << "entry 0 shows the background colour";
+  ASSERT_EQ(png.palette.size(), 16u);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(png.palette[i], shown[i]) << "entry " << i;
+  EXPECT_EQ(png.palette[0], (Rgb{0x55, 0x55, 0xFF})) << "entry 0 shows the background colour";
 
-  const Bytes raw = Unstore(png.chunks.at("IDAT"));
-  ASSERT_EQ(raw.size(), 480u * 641u);
+  ASSERT_EQ(png.pixels.size(), 640u * 480u);
   int wrong = 0;
   for (int y = 0; y < 480; ++y) {
-    EXPECT_EQ(raw[static_cast<std::size_t>(y) * 641], 0) << "filter of row " << y;
-    for (int x = 0; x < 640; ++x)
-      wrong += raw[static_cast<std::size_t>(y) * 641 + 1 + static_cast<std::size_t>(x)] !=
+    for (int x = 0; x < 640; ++x) {
+      wrong += png.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] !=
                        g.GetPixel(x, y)
                    ? 1
                    : 0;
+    }
   }
   EXPECT_EQ(wrong, 0);
+
+  // Stored (uncompressed) blocks would take over 300 KB.
+  EXPECT_LT(size, 8000u) << "the pixels are compressed";
 }
 
-TEST(PngTest, AnUnwritablePathIsReported) {
+TEST(PngTest, AnAreaGivesJustItsPixels) {
+  HeadlessDisplay display;
+  Graph g(display);
+  DrawScene(g);
+
+  struct Area {
+    int x, y, w, h;
+  };
+  const Area areas[] = {
+      {0, 0, 16, 16}, {624, 464, 16, 16}, {639, 479, 1, 1}, {37, 3, 48, 20}, {0, 0, 640, 1}};
+  for (const Area& a : areas) {
+    SCOPED_TRACE(testing::Message()
+                 << "area at " << a.x << "," << a.y << ", " << a.w << " by " << a.h);
+    const std::string path = TempPath("area");
+    ASSERT_TRUE(WritePng(g, path, a.x, a.y, a.w, a.h));
+    const DecodedPng png = ReadAndRemove(path);
+    ASSERT_EQ(png.width, static_cast<png_uint_32>(a.w));
+    ASSERT_EQ(png.height, static_cast<png_uint_32>(a.h));
+    ASSERT_EQ(png.pixels.size(), static_cast<std::size_t>(a.w) * static_cast<std::size_t>(a.h));
+    int wrong = 0;
+    for (int y = 0; y < a.h; ++y) {
+      for (int x = 0; x < a.w; ++x) {
+        wrong += png.pixels[static_cast<std::size_t>(y * a.w + x)] != g.GetPixel(a.x + x, a.y + y)
+                     ? 1
+                     : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(PngTest, AnAreaOffTheScreenIsRefusedAndWritesNothing) {
+  HeadlessDisplay display;
+  Graph g(display);
+  struct Area {
+    int x, y, w, h;
+  };
+  const Area areas[] = {{-1, 0, 16, 16},    {0, -1, 16, 16},    {625, 0, 16, 16},  {0, 465, 16, 16},
+                        {0, 0, 0, 16},      {0, 0, 16, 0},      {0, 0, -16, 16},   {0, 0, 641, 1},
+                        {INT_MAX, 0, 1, 1}, {1, 1, INT_MAX, 1}, {0, 0, 1, INT_MIN}};
+  const std::string path = TempPath("refused");
+  for (const Area& a : areas) {
+    EXPECT_FALSE(WritePng(g, path, a.x, a.y, a.w, a.h))
+        << "area at " << a.x << "," << a.y << ", " << a.w << " by " << a.h;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(PngTest, FailuresToWriteAreReported) {
   HeadlessDisplay display;
   Graph g(display);
   EXPECT_FALSE(WritePng(g, "/nonexistent-folder/for/figedit/screen.png"));
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_FALSE(WritePng(g, "/dev/full")) << "a full disk";
+  }
 }
 
 }  // namespace
