@@ -28,7 +28,8 @@ std::array<std::uint32_t, 16> PixelTable(const Palette& palette, PixelFormat for
 
 void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                   void* out, int pitch_bytes) {
-  ConvertRect(pixels, palette, format, ScreenRect{}, out, pitch_bytes);
+  ConvertRect(pixels, palette, format, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, out,
+              pitch_bytes);
 }
 
 void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,

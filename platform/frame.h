@@ -2,6 +2,7 @@
 // shows them: the window's texture and the browser's canvas.
 #pragma once
 
+#include "platform/damage.h"
 #include "platform/graph.h"
 #include "platform/palette.h"
 
@@ -10,14 +11,6 @@ namespace figedit {
 enum class PixelFormat {
   Argb8888,  // 32-bit words 0xAARRGGBB (SDL's ARGB8888 texture)
   Rgba32,    // bytes R, G, B, A in memory order (a canvas's ImageData)
-};
-
-// A rectangle of screen pixels, corners inclusive.
-struct ScreenRect {
-  int X1 = 0;
-  int Y1 = 0;
-  int X2 = kScreenWidth - 1;
-  int Y2 = kScreenHeight - 1;
 };
 
 // Converts the whole frame; out holds kScreenHeight rows, pitch_bytes apart.
