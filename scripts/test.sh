@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
 # real window, the same suite, window tests included, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a build of everything but the window adapter with em++
-# (the browser build's compiler).
+# (the browser build's compiler), and a short run of each fuzzer.
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
 set -uo pipefail
@@ -51,12 +51,37 @@ build_asan() {
     cmake --build build-asan -j "$jobs"
 }
 
+# The fuzzers (clang's libFuzzer with ASan and UBSan): each replays its corpus, the kept
+# regression inputs included, then fuzzes for a bounded time. New inputs go to a scratch
+# folder, so the tree stays as it is; a finding is kept in build-logs/.
+fuzz_seconds=15
+fuzz_short() {
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFIGEDIT_FUZZ=ON -DFIGEDIT_WINDOW=OFF -DFIGEDIT_WERROR=ON >/dev/null &&
+    cmake --build build-fuzz -j "$jobs" || return 1
+  local total=0 target scratch runs
+  for target in editor; do
+    scratch=$(mktemp -d)
+    build-fuzz/fuzz/${target}_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
+      -print_final_stats=1 -artifact_prefix=build-logs/ "$scratch" "fuzz/corpus/$target" \
+      >"build-logs/fuzz-$target.log" 2>&1
+    local status=$?
+    rm -rf "$scratch"
+    tail -n 8 "build-logs/fuzz-$target.log"
+    ((status == 0)) || return 1
+    runs=$(grep -oE 'number_of_executed_units: [0-9]+' "build-logs/fuzz-$target.log" | grep -oE '[0-9]+$')
+    total=$((total + ${runs:-0}))
+  done
+  echo "count: $total fuzzer runs"
+}
+
 stage "browser build (em++)" build_wasm
 stage "build" build_main
 stage "unit and editor tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
 stage "sanitizer build" build_asan
 stage "sanitizer tests" ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
+stage "fuzzers (short run)" fuzz_short
 
 echo
 echo "=== summary"
