@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +37,66 @@ bool ReadByte(int fd) {
     return n == 1;
   }
 }
+
+// The signals that end the program by default while it waits for a key. The keyboard cannot
+// send SIGINT or SIGQUIT in raw mode, but kill, a closed terminal (SIGHUP) or a closed pipe
+// (SIGPIPE) still can.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT};
+constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+// The terminal's modes from before the wait, for the signal handler to put back.
+termios modes_before_wait{};
+
+// Puts the terminal back as it was, then ends the program as the signal asks: the handler
+// was installed with SA_RESETHAND, so re-raising it meets the default action once the handler
+// returns. Only async-signal-safe calls.
+void RestoreTerminalAndReraise(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes_before_wait);
+  raise(signal_number);
+}
+
+// Raw mode for the length of one wait, undone on every way out: the end of the wait, and the
+// signals that would otherwise end the program with the terminal left raw. Signals that are
+// ignored stay ignored.
+class RawModeForWait {
+ public:
+  explicit RawModeForWait(const termios& saved) {
+    modes_before_wait = saved;
+    struct sigaction restore {};
+    restore.sa_handler = RestoreTerminalAndReraise;
+    restore.sa_flags = SA_RESETHAND;
+    sigemptyset(&restore.sa_mask);
+    for (const int s : kEndingSignals) sigaddset(&restore.sa_mask, s);
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+      installed_[i] = false;
+      if (sigaction(kEndingSignals[i], nullptr, &previous_[i]) != 0) continue;
+      if (previous_[i].sa_handler == SIG_IGN) continue;
+      installed_[i] = sigaction(kEndingSignals[i], &restore, nullptr) == 0;
+    }
+
+    // Any key, without Enter or echo; Ctrl+C is a key here too.
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+
+  ~RawModeForWait() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes_before_wait);
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+      if (installed_[i]) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+  }
+
+  RawModeForWait(const RawModeForWait&) = delete;
+  RawModeForWait& operator=(const RawModeForWait&) = delete;
+
+ private:
+  struct sigaction previous_[kEndingSignalCount] {};
+  bool installed_[kEndingSignalCount] = {};
+};
 
 }  // namespace
 
@@ -91,16 +152,8 @@ void TerminalConsole::WaitKey() {
     ReadByte(STDIN_FILENO);
     return;
   }
-  // Any key, without Enter or echo; Ctrl+C is a key here too, so the terminal is always
-  // put back as it was.
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const RawModeForWait raw(saved);
   ReadByte(STDIN_FILENO);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 }  // namespace figedit

@@ -397,6 +397,45 @@ def test_no_display(program):
         check(err.startswith(bytes.fromhex("8D A5 20")), "code page 866 bytes of 'Не '")
 
 
+def test_signals_in_wait(program):
+    """A signal that ends figedit while its start-up message waits for a key on a terminal
+    (SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT; without a mouse and without graphics) leaves
+    the terminal's modes as they were, and figedit ends by that signal."""
+    base = {k: v for k, v in os.environ.items()
+            if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER") and not k.startswith("LC_")}
+    base["LC_ALL"] = "C.UTF-8"
+    paths = [("no graphics", dict(base, DISPLAY=unused_display()))]
+    if no_pointer_here():
+        paths.append(("no mouse", {k: v for k, v in base.items() if k != "DISPLAY"}))
+    else:
+        print("note: this machine has a pointing device; the no-mouse path is not checked")
+    signals = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPIPE, signal.SIGQUIT]
+    for path, env in paths:
+        for sig in signals:
+            what = f"{path}, {sig.name}"
+            controller, terminal = pty.openpty()
+            try:
+                settings = termios.tcgetattr(terminal)
+                app = subprocess.Popen([program], env=env, stdin=terminal,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    # Waiting: the terminal has gone raw.
+                    wait_until(lambda: not termios.tcgetattr(terminal)[3] & termios.ICANON, 10,
+                               f"{what}: the wait for a key")
+                    app.send_signal(sig)
+                    rc = app.wait(timeout=10)
+                finally:
+                    if app.poll() is None:
+                        app.kill()
+                        app.wait()
+                check(termios.tcgetattr(terminal) == settings,
+                      f"{what}: the terminal was left with other modes")
+                check(rc == -sig, f"{what}: figedit ended with {rc}, not by the signal")
+            finally:
+                os.close(controller)
+                os.close(terminal)
+
+
 def _have(tool):
     return any(os.access(os.path.join(d, tool), os.X_OK)
                for d in os.environ.get("PATH", "").split(os.pathsep))
@@ -410,6 +449,7 @@ TESTS = {
     "small_stack": test_small_stack,
     "no_mouse": test_no_mouse,
     "no_display": test_no_display,
+    "signals_in_wait": test_signals_in_wait,
 }
 
 if __name__ == "__main__":
