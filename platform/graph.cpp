@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/font8x8.h"
+#include "platform/raster.h"
 
 namespace figedit {
 namespace {
@@ -106,19 +107,18 @@ i64 FirstTrue(i64 lo, i64 hi, Pred pred) {
 // LastSteepRow). Runs are single pixels except where rounding would leave a gap, so the
 // curve is 8-connected, and the points are those a midpoint stepper visits. Every value
 // is computed directly, so drawing can start anywhere on the curve.
+//
+// With kCount, the quadrant counts its exact evaluations (heights, slopes, reach tests), so
+// tests can bound the work of a drawing without timing it.
+template <bool kCount>
 class EllipseQuadrant {
  public:
   EllipseQuadrant(u64 a, u64 b) : a_(a), b_(b) {
-    if (a_ > 0) {
-      const double ad = static_cast<double>(a_), bd = static_cast<double>(b_);
-      const double estimate = std::floor(ad * ad / std::sqrt(ad * ad + bd * bd));
-      i64 x = std::clamp<i64>(static_cast<i64>(estimate), 0, static_cast<i64>(a_));
-      while (x < static_cast<i64>(a_) && IsFlat(x + 1)) ++x;
-      while (x > 0 && !IsFlat(x)) --x;
-      last_flat_column_ = x;
-    }
+    if (a_ > 0) last_flat_column_ = FindLastFlatColumn();
     last_steep_row_ = static_cast<i64>(ColumnY(last_flat_column_)) - 1;
   }
+
+  std::uint64_t Work() const { return work_; }
 
   u64 A() const { return a_; }
   u64 B() const { return b_; }
@@ -126,9 +126,15 @@ class EllipseQuadrant {
   i64 LastSteepRow() const { return last_steep_row_; }
 
   // The curve's height in column x, 0 <= x <= a.
-  u64 ColumnY(i64 x) const { return a_ == 0 ? b_ : ScaledRoot(b_, a_, static_cast<u64>(x)); }
+  u64 ColumnY(i64 x) const {
+    Tick();
+    return a_ == 0 ? b_ : ScaledRoot(b_, a_, static_cast<u64>(x));
+  }
   // The curve's x in row y, 0 <= y <= b.
-  u64 RowX(i64 y) const { return b_ == 0 ? a_ : ScaledRoot(a_, b_, static_cast<u64>(y)); }
+  u64 RowX(i64 y) const {
+    Tick();
+    return b_ == 0 ? a_ : ScaledRoot(a_, b_, static_cast<u64>(y));
+  }
 
   // The run of column x (flat part) goes from ColumnY(x) up to ColumnTop(x).
   i64 ColumnTop(i64 x) const {
@@ -183,10 +189,13 @@ class EllipseQuadrant {
     lo = std::max<i64>(ylo, 0);
     hi = std::min(yhi, last_steep_row_);
     if (lo <= hi && xhi >= 0) {
-      if (xhi < static_cast<i64>(a_)) {
-        lo = FirstTrue(lo, hi, [&](i64 y) { return static_cast<i64>(RowX(y)) <= xhi; });
+      // A row is visible when its left end is not right of the window and its right end
+      // not left of it.
+      if (xhi < static_cast<i64>(a_))
+        lo = FirstTrue(lo, hi, [&](i64 y) { return RowLeft(y) <= xhi; });
+      if (xlo > 0) {
+        hi = FirstTrue(lo, hi, [&](i64 y) { return static_cast<i64>(RowX(y)) < xlo; }) - 1;
       }
-      if (xlo > 0) hi = FirstTrue(lo, hi, [&](i64 y) { return RowLeft(y) < xlo; }) - 1;
       i64 right = lo <= hi ? static_cast<i64>(RowX(lo)) : 0;
       for (i64 y = lo; y <= hi; ++y) {
         // The next row's x, one row further from the centre, bounds this row's run.
@@ -205,10 +214,46 @@ class EllipseQuadrant {
   }
 
  private:
+  void Tick() const {
+    if constexpr (kCount) ++work_;
+  }
+
+  // The last column where the curve is no steeper than 45 degrees. Flatness holds from
+  // column 0 up to it and fails after it, so a gallop from the estimate and a halving find
+  // it in a number of evaluations that grows only with the logarithm of the radii.
+  i64 FindLastFlatColumn() const {
+    const i64 a = static_cast<i64>(a_);
+    const double ad = static_cast<double>(a_), bd = static_cast<double>(b_);
+    const double estimate = std::floor(ad * ad / std::sqrt(ad * ad + bd * bd));
+    const i64 x = std::clamp<i64>(static_cast<i64>(estimate), 0, a);
+    const auto steep = [&](i64 c) { return !IsFlat(c); };
+    if (IsFlat(x)) {
+      i64 lo = x, hi = a;  // lo is flat; the answer lies in [lo, hi]
+      for (i64 step = 1; lo + step <= a; step *= 2) {
+        if (steep(lo + step)) {
+          hi = lo + step - 1;
+          break;
+        }
+        lo += step;
+      }
+      return FirstTrue(lo + 1, hi, steep) - 1;
+    }
+    i64 lo = 0, hi = x;  // hi is steep and column 0 always flat; the answer lies in [lo, hi)
+    for (i64 step = 1; hi - step > 0; step *= 2) {
+      if (!steep(hi - step)) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+    }
+    return FirstTrue(lo + 1, hi - 1, steep) - 1;
+  }
+
   // Whether the curve's height in column x is at least v (and likewise for rows): with p
   // the radius across and q the one along, q (2v - 1) <= 2 p sqrt(q^2 - n^2), squared and
   // compared exactly. Radii up to 2^15 keep both sides within 64 bits.
   bool Reaches(u64 p, u64 q, u64 n, u64 v) const {
+    Tick();
     if (v == 0) return true;
     if (v > p) return false;
     const u64 odd = 2 * v - 1;
@@ -226,6 +271,7 @@ class EllipseQuadrant {
 
   // Whether column x lies where the curve is no steeper than 45 degrees.
   bool IsFlat(i64 x) const {
+    Tick();
     const u64 ux = static_cast<u64>(x);
     return LessEq(Mul(b_ * b_, ux), Mul(a_ * a_, ColumnY(x)));
   }
@@ -235,6 +281,7 @@ class EllipseQuadrant {
   bool small_ = a_ <= (u64{1} << 15) && b_ <= (u64{1} << 15);
   i64 last_flat_column_ = 0;
   i64 last_steep_row_ = -1;
+  mutable std::uint64_t work_ = 0;
 };
 
 struct Direction {
@@ -372,7 +419,122 @@ void StepLine(i64 u1, i64 v1, i64 du, i64 dv, i64 sv, i64 ulo, i64 uhi, i64 vlo,
   }
 }
 
+// A line between absolute points, cut to the window.
+template <class Plot>
+void RasteriseLine(i64 x1, i64 y1, i64 x2, i64 y2, const raster::Window& w, Plot plot) {
+  const auto huge = [](i64 v) { return v > kExactLineLimit || v < -kExactLineLimit; };
+  if ((huge(x1) || huge(y1) || huge(x2) || huge(y2)) && !CutToBox(x1, y1, x2, y2)) return;
+  const i64 dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const i64 dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  // The line is always stepped from its lower end along the major axis, so it lights the
+  // same pixels whichever end is named first.
+  if (dx >= dy) {
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    StepLine(x1, y1, dx, dy, y2 >= y1 ? 1 : -1, w.X1, w.X2, w.Y1, w.Y2,
+             [&](i64 x, i64 y) { plot(x, y); });
+  } else {
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    StepLine(y1, x1, dy, dx, x2 >= x1 ? 1 : -1, w.Y1, w.Y2, w.X1, w.X2,
+             [&](i64 y, i64 x) { plot(x, y); });
+  }
+}
+
+// The angles of Graph::Ellipse: each read as a signed 16-bit number taken modulo 360. Equal
+// arguments draw one point; angles a whole number of turns apart draw the whole ellipse.
+struct ArcAngles {
+  int From;
+  int To;
+  bool SinglePoint;
+};
+
+ArcAngles ReadAngles(std::uint16_t start, std::uint16_t end) {
+  const int signed_start = static_cast<std::int16_t>(start);
+  const int signed_end = static_cast<std::int16_t>(end);
+  return {(signed_start % 360 + 360) % 360, (signed_end % 360 + 360) % 360,
+          signed_start == signed_end};
+}
+
+// An ellipse or arc about an absolute centre, cut to the window; plot gets absolute points,
+// all inside the window. Returns the quadrant's count of evaluations (0 without kCount).
+template <bool kCount, class Plot>
+std::uint64_t RasteriseEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i64 xradius,
+                               i64 yradius, const raster::Window& w, Plot plot_at) {
+  const EllipseQuadrant<kCount> quadrant(RadiusMagnitude(xradius), RadiusMagnitude(yradius));
+  // Offsets from the centre have y upwards; the screen's y grows downwards.
+  const auto plot = [&](i64 x, i64 y) {
+    const i64 sx = cx + x, sy = cy - y;
+    if (sx < w.X1 || sx > w.X2 || sy < w.Y1 || sy > w.Y2) return;
+    plot_at(sx, sy);
+  };
+  const auto plot_point_at = [&](int degrees) {
+    const Direction d = UnitVector(degrees);
+    const auto [x, y] = quadrant.PointAt(d.X, d.Y);
+    plot(x, y);
+  };
+  if (single_point) {
+    plot_point_at(start);
+    return quadrant.Work();
+  }
+  const bool whole = start == end;
+  const ArcFilter arc(start, end, quadrant.A(), quadrant.B());
+  const i64 a = static_cast<i64>(quadrant.A()), b = static_cast<i64>(quadrant.B());
+  if (cx - a >= w.X1 && cx + a <= w.X2 && cy - b >= w.Y1 && cy + b <= w.Y2) {
+    // All of it is visible: step one quadrant and mirror it.
+    quadrant.ForEachIn(0, a, 0, b, [&](i64 x, i64 y) {
+      for (const i64 mx : {x, -x}) {
+        for (const i64 my : {y, -y}) {
+          if (whole || arc.Accepts(mx, my)) plot(mx, my);
+        }
+      }
+    });
+  } else {
+    for (const int mx : {1, -1}) {
+      for (const int my : {1, -1}) {
+        // The window of offsets that lands inside the clip rectangle in this quadrant.
+        const i64 xlo = mx > 0 ? w.X1 - cx : cx - w.X2;
+        const i64 xhi = mx > 0 ? w.X2 - cx : cx - w.X1;
+        const i64 ylo = my > 0 ? cy - w.Y2 : w.Y1 - cy;
+        const i64 yhi = my > 0 ? cy - w.Y1 : w.Y2 - cy;
+        quadrant.ForEachIn(xlo, xhi, ylo, yhi, [&](i64 x, i64 y) {
+          if (whole || arc.Accepts(mx * x, my * y)) plot(mx * x, my * y);
+        });
+      }
+    }
+  }
+  // The ends are always shown, so a short arc never vanishes between raster points.
+  if (!whole) {
+    plot_point_at(start);
+    plot_point_at(end);
+  }
+  return quadrant.Work();
+}
+
+raster::Window ToWindow(int x1, int y1, int x2, int y2) {
+  return {x1, y1, x2, y2};
+}
+
 }  // namespace
+
+namespace raster {
+
+void LinePixels(i64 x1, i64 y1, i64 x2, i64 y2, const Window& window, const Visit& visit) {
+  RasteriseLine(x1, y1, x2, y2, window, visit);
+}
+
+std::uint64_t EllipsePixels(i64 cx, i64 cy, std::uint16_t start, std::uint16_t end, i64 xradius,
+                            i64 yradius, const Window& window, const Visit& visit) {
+  const ArcAngles angles = ReadAngles(start, end);
+  return RasteriseEllipse<true>(cx, cy, angles.From, angles.To, angles.SinglePoint, xradius,
+                                yradius, window, visit);
+}
+
+}  // namespace raster
 
 Graph::Graph(Display& display) : display_(display) {
   ResetState();
@@ -519,90 +681,23 @@ void Graph::Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xr
   const i64 ry = yradius < 0 ? -i64{yradius} : i64{yradius};
   Touched(i64{view_.X1} + x - rx, i64{view_.Y1} + y - ry, i64{view_.X1} + x + rx,
           i64{view_.Y1} + y + ry);
-  const int signed_start = static_cast<std::int16_t>(start);
-  const int signed_end = static_cast<std::int16_t>(end);
-  const int from = (signed_start % 360 + 360) % 360;
-  const int to = (signed_end % 360 + 360) % 360;
-  // Equal angles draw one point; angles a whole number of turns apart draw the whole ellipse.
-  DrawEllipse(i64{view_.X1} + x, i64{view_.Y1} + y, from, to, signed_start == signed_end, xradius,
-              yradius, ColourIndex(pen_));
+  const ArcAngles angles = ReadAngles(start, end);
+  DrawEllipse(i64{view_.X1} + x, i64{view_.Y1} + y, angles.From, angles.To, angles.SinglePoint,
+              xradius, yradius, ColourIndex(pen_));
 }
 
 void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
-  const auto huge = [](i64 v) { return v > kExactLineLimit || v < -kExactLineLimit; };
-  if ((huge(x1) || huge(y1) || huge(x2) || huge(y2)) && !CutToBox(x1, y1, x2, y2)) return;
-  const i64 dx = x2 > x1 ? x2 - x1 : x1 - x2;
-  const i64 dy = y2 > y1 ? y2 - y1 : y1 - y2;
-  // The line is always stepped from its lower end along the major axis, so it lights the
-  // same pixels whichever end is named first.
-  if (dx >= dy) {
-    if (x1 > x2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-    StepLine(
-        x1, y1, dx, dy, y2 >= y1 ? 1 : -1, clip_.X1, clip_.X2, clip_.Y1, clip_.Y2,
-        [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
-  } else {
-    if (y1 > y2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-    StepLine(
-        y1, x1, dy, dx, x2 >= x1 ? 1 : -1, clip_.Y1, clip_.Y2, clip_.X1, clip_.X2,
-        [&](i64 y, i64 x) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
-  }
+  RasteriseLine(
+      x1, y1, x2, y2, ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2),
+      [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
 }
 
 void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i64 xradius,
                         i64 yradius, std::uint8_t colour) {
-  const EllipseQuadrant quadrant(RadiusMagnitude(xradius), RadiusMagnitude(yradius));
-  // Offsets from the centre have y upwards; the screen's y grows downwards.
-  const auto plot = [&](i64 x, i64 y) {
-    const i64 sx = cx + x, sy = cy - y;
-    if (sx < clip_.X1 || sx > clip_.X2 || sy < clip_.Y1 || sy > clip_.Y2) return;
-    PutPixelClipped(static_cast<int>(sx), static_cast<int>(sy), colour);
-  };
-  const auto plot_point_at = [&](int degrees) {
-    const Direction d = UnitVector(degrees);
-    const auto [x, y] = quadrant.PointAt(d.X, d.Y);
-    plot(x, y);
-  };
-  if (single_point) {
-    plot_point_at(start);
-    return;
-  }
-  const bool whole = start == end;
-  const ArcFilter arc(start, end, quadrant.A(), quadrant.B());
-  const i64 a = static_cast<i64>(quadrant.A()), b = static_cast<i64>(quadrant.B());
-  if (cx - a >= clip_.X1 && cx + a <= clip_.X2 && cy - b >= clip_.Y1 && cy + b <= clip_.Y2) {
-    // All of it is visible: step one quadrant and mirror it.
-    quadrant.ForEachIn(0, a, 0, b, [&](i64 x, i64 y) {
-      for (const i64 mx : {x, -x}) {
-        for (const i64 my : {y, -y}) {
-          if (whole || arc.Accepts(mx, my)) plot(mx, my);
-        }
-      }
-    });
-  } else {
-    for (const int mx : {1, -1}) {
-      for (const int my : {1, -1}) {
-        // The window of offsets that lands inside the clip rectangle in this quadrant.
-        const i64 xlo = mx > 0 ? clip_.X1 - cx : cx - clip_.X2;
-        const i64 xhi = mx > 0 ? clip_.X2 - cx : cx - clip_.X1;
-        const i64 ylo = my > 0 ? cy - clip_.Y2 : clip_.Y1 - cy;
-        const i64 yhi = my > 0 ? cy - clip_.Y1 : clip_.Y2 - cy;
-        quadrant.ForEachIn(xlo, xhi, ylo, yhi, [&](i64 x, i64 y) {
-          if (whole || arc.Accepts(mx * x, my * y)) plot(mx * x, my * y);
-        });
-      }
-    }
-  }
-  // The ends are always shown, so a short arc never vanishes between raster points.
-  if (!whole) {
-    plot_point_at(start);
-    plot_point_at(end);
-  }
+  RasteriseEllipse<false>(cx, cy, start, end, single_point, xradius, yradius,
+                          ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2), [&](i64 x, i64 y) {
+                            PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour);
+                          });
 }
 
 void Graph::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
