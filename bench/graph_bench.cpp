@@ -121,6 +121,20 @@ void BM_EllipseHugeCrossing(benchmark::State& state) {
 }
 BENCHMARK(BM_EllipseHugeCrossing);
 
+// A full ellipse a x 1 about the screen's centre, for a of 2^27 and 2147483007: only a
+// stripe of the flat part shows, so it must cost about as much as that stripe.
+void BM_EllipseFlatHuge(benchmark::State& state) {
+  Surface s;
+  const int a = static_cast<int>(state.range(0));
+  std::int64_t i = 0;
+  for (auto _ : state) {
+    NextPen(s.graph, i++);
+    s.graph.Ellipse(320, 240, 0, 360, a, 1);
+  }
+  benchmark::DoNotOptimize(s.graph.Pixels().data());
+}
+BENCHMARK(BM_EllipseFlatHuge)->Arg(1 << 27)->Arg(2147483007)->Unit(benchmark::kMicrosecond);
+
 void BM_BarFullScreen(benchmark::State& state) {
   Surface s;
   std::int64_t i = 0;

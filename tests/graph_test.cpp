@@ -21,6 +21,7 @@
 #include "platform/font8x8.h"
 #include "platform/headless/headless.h"
 #include "platform/palette.h"
+#include "platform/raster.h"
 #include "tests/support/surface_helpers.h"
 
 namespace figedit {
@@ -665,6 +666,48 @@ TEST(EllipseTest, HugeRadii) {
   side.g.Circle(320 - 40000, 100, 40000);
   EXPECT_EQ(side.g.GetPixel(320, 100), 15);
   EXPECT_EQ(side.g.GetPixel(321, 100), 0);
+}
+
+// Drawing any ellipse costs a number of exact evaluations that grows with the pixels it
+// lights inside the window and the logarithm of its radii only, whatever their ratio: no
+// set-up and no walk along an invisible part of the curve.
+TEST(EllipseTest, WorkFollowsTheVisiblePartNotTheRadii) {
+  struct Case {
+    std::int64_t a, b;
+  };
+  std::vector<Case> cases = {{2147483007, 1},
+                             {std::int64_t{1} << 27, 1},
+                             {INT_MAX, INT_MAX},
+                             {1, INT_MAX},
+                             {std::int64_t{1} << 27, 3},
+                             {3, std::int64_t{1} << 27},
+                             {INT_MAX, 2},
+                             {40000, 1},
+                             {1 << 20, 700}};
+  std::mt19937 random(99);
+  for (int n = 0; n < 40; ++n) {
+    const int scale = static_cast<int>(random() % 31);
+    cases.push_back({static_cast<std::int64_t>(random() % (1u << scale)) + 1,
+                     static_cast<std::int64_t>(random() % 40) + 1});
+  }
+  const raster::Window screen{0, 0, 639, 479};
+  for (const Case& c : cases) {
+    // Centred on the screen, with a tip on an edge, and far off with nothing visible.
+    const std::int64_t centres[][2] = {
+        {320, 240}, {639 - c.a, 240}, {320, 479 - c.b}, {-c.a - 5, 240}, {320 + c.a / 2, 240}};
+    for (const auto& centre : centres) {
+      for (const auto& [start, end] :
+           {std::pair<std::uint16_t, std::uint16_t>{0, 360}, {0, 180}, {30, 290}, {45, 45}}) {
+        std::uint64_t visits = 0;
+        const std::uint64_t work =
+            raster::EllipsePixels(centre[0], centre[1], start, end, c.a, c.b, screen,
+                                  [&](std::int64_t, std::int64_t) { ++visits; });
+        EXPECT_LE(work, 4000 + 8 * visits)
+            << "radii " << c.a << " x " << c.b << " at " << centre[0] << "," << centre[1]
+            << ", angles " << start << ".." << end << ": " << visits << " pixels";
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------
