@@ -18,9 +18,9 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils procps python3 locales
   emscripten                            # the shared code must also build for the browser
   clang libclang-rt-14-dev              # fuzzers: libFuzzer, ASan and UBSan of clang 14
-  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and the
-  # desktop entry and metainfo file are validated.
-  dpkg-dev lintian desktop-file-utils appstream
+  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and its
+  # desktop entry, icons and manual page are checked.
+  dpkg-dev lintian desktop-file-utils file man-db
 )
 
 usage() {

@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
 # real window, the same suite, window tests included, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a build of everything but the window adapter with em++
-# (the browser build's compiler), and a short run of each fuzzer.
+# (the browser build's compiler), a short run of each fuzzer, and the Debian package with
+# its checks.
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
 set -uo pipefail
@@ -16,7 +17,10 @@ summary=()
 failures=0
 
 # stage NAME COMMAND...: runs one stage with its output also kept in build-logs/NAME.log.
-# Its count is CTest's "out of N", or the last line of the form "count: N WHAT" it printed.
+# Its count is CTest's "out of N", else the last line of the form "count: N WHAT" it printed,
+# else the number of targets a build made.
+tests_passed=0
+tests_failed=0
 stage() {
   local name=$1
   shift
@@ -27,12 +31,21 @@ stage() {
     status=FAILED
     failures=$((failures + 1))
   fi
-  local count
-  count=$(grep -oE 'tests failed out of [0-9]+' "$log" | tail -n 1 | grep -oE '[0-9]+$')
-  if [[ -n "$count" ]]; then
-    count="$count tests"
+  local count ctest
+  ctest=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ -n "$ctest" ]]; then
+    local failed=${ctest%% *} total=${ctest##* }
+    tests_passed=$((tests_passed + total - failed))
+    tests_failed=$((tests_failed + failed))
+    count="$total tests"
+    ((failed == 0)) || count="$count, $failed failed"
   else
     count=$(grep -E '^count: ' "$log" | tail -n 1 | cut -d' ' -f2-)
+    if [[ -z "$count" ]]; then
+      local targets
+      targets=$(grep -c 'Built target' "$log")
+      ((targets == 0)) || count="$targets targets built"
+    fi
   fi
   summary+=("$(printf '%-28s %-7s %s' "$name" "$status" "$count")")
 }
@@ -77,6 +90,7 @@ fuzz_short() {
 
 stage "browser build (em++)" build_wasm
 stage "build" build_main
+stage "Debian package" scripts/package.sh
 stage "unit and editor tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
 stage "sanitizer build" build_asan
@@ -88,6 +102,9 @@ echo "=== summary"
 printf '%s\n' "${summary[@]}"
 if ((failures)); then
   echo "$failures stage(s) failed; their output is in build-logs/"
-  exit 1
+else
+  echo "every stage passed"
 fi
-echo "every stage passed"
+# The tests CTest ran, over every stage, on one line.
+echo "tests: $tests_passed passed, $tests_failed failed"
+((failures == 0))

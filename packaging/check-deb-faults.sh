@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# check-deb-faults.sh PACKAGE.deb: makes broken copies of a good package, one fault each, and
+# fails unless check-deb.sh turns every one of them down. Prints "count: N faults caught".
+set -euo pipefail
+
+deb=${1:?usage: check-deb-faults.sh PACKAGE.deb}
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+share=usr/share
+faults=(
+  "no program|rm usr/bin/figedit"
+  "no desktop entry|rm $share/applications/figedit.desktop"
+  "an invalid desktop entry|echo 'Colour=green' >>$share/applications/figedit.desktop"
+  "no icon of 48 pixels|rm $share/icons/hicolor/48x48/apps/figedit.png"
+  "a 16-pixel icon in the 64-pixel place|cp $share/icons/hicolor/16x16/apps/figedit.png $share/icons/hicolor/64x64/apps/figedit.png"
+  "no manual page|rm $share/man/man1/figedit.1.gz"
+  "a manual page that is not compressed|gunzip $share/man/man1/figedit.1.gz"
+  "no licence|rm $share/doc/figedit/copyright"
+  "SDL2 missing from Depends|sed -i 's/libsdl2-2.0-0[^,]*, *//; s/, *libsdl2-2.0-0[^,]*//' DEBIAN/control"
+)
+
+caught=0
+missed=0
+for fault in "${faults[@]}"; do
+  what=${fault%%|*}
+  change=${fault#*|}
+  rm -rf "$work/tree"
+  dpkg-deb -R "$deb" "$work/tree"
+  (cd "$work/tree" && bash -c "$change")
+  dpkg-deb --root-owner-group -b "$work/tree" "$work/broken.deb" >/dev/null
+  if "$here/check-deb.sh" "$work/broken.deb" >"$work/out" 2>&1; then
+    missed=$((missed + 1))
+    echo "MISSED  $what"
+  else
+    caught=$((caught + 1))
+    echo "caught  $what: $(grep -m1 '^FAILED' "$work/out" | sed 's/^FAILED  //')"
+  fi
+done
+
+echo "count: $caught faults caught"
+if ((missed)); then
+  echo "$missed faulty packages passed the checks"
+  exit 1
+fi
