@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-deb.sh PACKAGE.deb: fails unless the package holds the program, its desktop entry, an
-# icon at every size, the manual page and the licence, each as it should be, and depends on
-# SDL2. Prints one line per check and "count: N checks" at the end.
+# icon at every size, the manual page, the licence and the changelog, each as it should be
+# and of the package's version, and depends on SDL2. Prints one line per check and
+# "count: N checks" at the end.
 set -euo pipefail
 
 deb=${1:?usage: check-deb.sh PACKAGE.deb}
@@ -46,6 +47,11 @@ check "the manual page renders without warnings" bash -c \
   '[[ -s "$1" ]] && out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null) &&
    [[ -z "$out" ]] || { echo "$out"; false; }' _ "$root/share/man/man1/figedit.1.gz"
 check "the licence is there" grep -q "MIT\|Expat" "$root/share/doc/figedit/copyright"
+version=$(dpkg-deb -f "$deb" Version)
+check "the changelog's latest entry is version $version" bash -c \
+  'zcat "$1" | head -n 1 | grep -qF "figedit ($2)"' _ "$root/share/doc/figedit/changelog.gz" "$version"
+check "the manual page is of version $version" bash -c \
+  'zcat "$1" | head -n 1 | grep -qF "\"figedit $2\""' _ "$root/share/man/man1/figedit.1.gz" "$version"
 
 echo "count: $checks checks"
 if ((failed)); then
