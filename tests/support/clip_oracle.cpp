@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/font8x8.h"
@@ -12,8 +13,6 @@ namespace {
 
 using i64 = std::int64_t;
 
-// Figures with no more than this much extent are listed whole.
-constexpr i64 kListable = i64{1} << 17;
 constexpr i64 kCanvasMargin = 1000;
 
 raster::Window ClipOf(const ViewPortType& port) {
@@ -23,10 +22,6 @@ raster::Window ClipOf(const ViewPortType& port) {
 
 raster::Window Grown(const raster::Window& w) {
   return {w.X1 - kCanvasMargin, w.Y1 - kCanvasMargin, w.X2 + kCanvasMargin, w.Y2 + kCanvasMargin};
-}
-
-bool Listable(i64 v) {
-  return v >= -kListable && v <= kListable;
 }
 
 struct Painter {
@@ -40,8 +35,9 @@ struct Painter {
   }
 };
 
-void PaintLine(const Painter& paint, i64 x1, i64 y1, i64 x2, i64 y2) {
-  const bool whole = Listable(x1) && Listable(y1) && Listable(x2) && Listable(y2);
+void PaintLine(const Painter& paint, i64 listable, i64 x1, i64 y1, i64 x2, i64 y2) {
+  const auto fits = [&](i64 v) { return v >= -listable && v <= listable; };
+  const bool whole = fits(x1) && fits(y1) && fits(x2) && fits(y2);
   const raster::Window canvas =
       whole ? raster::Window{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}
             : Grown(paint.clip);
@@ -100,7 +96,7 @@ void DrawScene(Graph& g, const Scene& s) {
   }
 }
 
-Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& s) {
+Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& s, i64 listable) {
   Graph::Framebuffer frame = before;
   const raster::Window clip = ClipOf(s.port);
   const std::uint8_t pen = static_cast<std::uint8_t>(s.colour & 0x0F);
@@ -109,13 +105,13 @@ Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& 
   const i64 x1 = ox + s.X1, y1 = oy + s.Y1, x2 = ox + s.X2, y2 = oy + s.Y2;
   switch (s.kind) {
     case Scene::Kind::Line:
-      PaintLine(paint, x1, y1, x2, y2);
+      PaintLine(paint, listable, x1, y1, x2, y2);
       break;
     case Scene::Kind::Rectangle:
-      PaintLine(paint, x1, y1, x2, y1);
-      PaintLine(paint, x2, y1, x2, y2);
-      PaintLine(paint, x2, y2, x1, y2);
-      PaintLine(paint, x1, y2, x1, y1);
+      PaintLine(paint, listable, x1, y1, x2, y1);
+      PaintLine(paint, listable, x2, y1, x2, y2);
+      PaintLine(paint, listable, x2, y2, x1, y2);
+      PaintLine(paint, listable, x1, y2, x1, y1);
       break;
     case Scene::Kind::Bar: {
       const Painter fill{frame, clip, s.fill_pattern == 0 ? std::uint8_t{0} : pen};
@@ -134,7 +130,7 @@ Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& 
       // Circles draw whole, like an ellipse from 0 to 360.
       const std::uint16_t to = circle ? 360 : end;
       const raster::Window canvas =
-          a + b <= kListable ? raster::Window{x1 - a, y1 - b, x1 + a, y1 + b} : Grown(clip);
+          a + b <= listable ? raster::Window{x1 - a, y1 - b, x1 + a, y1 + b} : Grown(clip);
       raster::EllipsePixels(x1, y1, start, to, s.X2, circle ? s.X2 : s.Y2, canvas, paint);
       break;
     }
@@ -152,6 +148,7 @@ Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& 
 }
 
 std::string FrameDifference(const Graph::Framebuffer& expected, const Graph::Framebuffer& actual) {
+  if (std::memcmp(expected.data(), actual.data(), expected.size()) == 0) return {};
   std::size_t first = 0, count = 0;
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (expected[i] != actual[i] && count++ == 0) first = i;

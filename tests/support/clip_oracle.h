@@ -31,10 +31,11 @@ struct Scene {
 void DrawScene(Graph& g, const Scene& scene);
 
 // The framebuffer that drawing the scene onto `before` must give. Figures whose pixel set is
-// too large to list (lines beyond 2^17 and ellipses with radii summing past 2^17) are
-// listed on a canvas 1 000 pixels wider than the clip rectangle on every side instead, which
-// still puts the canvas's edges far from the clip's.
-Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& scene);
+// too large to list (lines reaching beyond `listable` and ellipses with radii summing past
+// it) are listed on a canvas 1 000 pixels wider than the clip rectangle on every side
+// instead, which still puts the canvas's edges far from the clip's.
+Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& scene,
+                                 std::int64_t listable = std::int64_t{1} << 17);
 
 // Empty when the frames are equal, else where and how they first differ, with a small
 // text picture of each around that pixel.
