@@ -1,39 +1,168 @@
 // The figedit program: the editor on the SDL window, the terminal and the standard random
-// generator. It takes no arguments and reads no files.
+// generator, with the command line around it: help, version, the window's scale, recording
+// a run, and replaying one in the window or without any display into a PNG.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "editor/command_line.h"
 #include "editor/editor.h"
 #include "platform/console/terminal_console.h"
 #include "platform/graph.h"
+#include "platform/png.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/std_random.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/replayer.h"
 
 namespace {
+
+using namespace figedit;
 
 // Ctrl+Break ends the program at once, without the editor's shutdown, as the DOS console
 // library did.
 constexpr int kExitBreak = 255;
 
-}  // namespace
+int UsageError(const std::string& message) {
+  std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";
+  return kExitUsage;
+}
 
-int main() {
-  using namespace figedit;
+// The recording at path, or the exit code and message of why there is none.
+int LoadRecording(const std::string& path, Recording& recording) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  bool read = file != nullptr;
+  if (read) {
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    read = std::ferror(file) == 0;
+    std::fclose(file);
+  }
+  if (!read) {
+    std::cerr << "figedit: cannot read the recording " << path << ": " << std::strerror(errno)
+              << "\n";
+    return kExitNoInput;
+  }
+  RecordingError error;
+  if (!ParseRecording(text, recording, error)) {
+    std::cerr << "figedit: " << path << ":" << error.Line << ": " << error.Message << "\n";
+    return kExitBadRecording;
+  }
+  return kExitOk;
+}
+
+// --replay FILE --png OUT.png: no window, as fast as it goes.
+int ReplayToPng(const Recording& recording, const std::string& png_path) {
+  bool written = false;
+  const ReplayResult result = ReplayHeadless(
+      recording, [&](const Graph& surface) { written = WritePng(surface, png_path); });
+  if (result.ExitCode != kExitOk) {
+    std::cerr << "figedit: the recorded run did not start (exit code " << result.ExitCode
+              << "); no picture written\n";
+    return result.ExitCode;
+  }
+  if (!written) {
+    std::cerr << "figedit: cannot write " << png_path << "\n";
+    return kExitCannotWrite;
+  }
+  return kExitOk;
+}
+
+std::uint32_t SeedFromClock() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+// The editor in the window, optionally recording what it reads.
+int RunInWindow(const CommandLine& options) {
+  std::ofstream record_file;
+  if (!options.RecordPath.empty()) {
+    record_file.open(options.RecordPath, std::ios::binary | std::ios::trunc);
+    if (!record_file) {
+      std::cerr << "figedit: cannot write the recording " << options.RecordPath << ": "
+                << std::strerror(errno) << "\n";
+      return kExitCannotWrite;
+    }
+  }
+  const bool recording = record_file.is_open();
 
   SdlPlatform sdl;
-  // The framebuffer is 300 KB: on the heap, so a small stack limit cannot end the program.
+  sdl.SetScale(options.Scale);
   const auto graph = std::make_unique<Graph>(sdl);
   TerminalConsole console;
-  StdRandom random;
-  sdl.SetBreakHandler([&sdl] {
+  // A recorded run is seeded with a number the recording keeps.
+  const std::uint32_t seed = SeedFromClock();
+  StdRandom random(recording ? std::optional<std::uint32_t>(seed) : std::nullopt);
+
+  PassClock clock;
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<RecordingKeyboard> keyboard;
+  std::unique_ptr<RecordingMouse> mouse;
+  Keyboard* keys = &sdl;
+  MouseDriverPort* driver = &sdl;
+  if (recording) {
+    recorder = std::make_unique<Recorder>(record_file, clock, seed);
+    keyboard = std::make_unique<RecordingKeyboard>(sdl, *recorder);
+    mouse = std::make_unique<RecordingMouse>(sdl, *recorder);
+    keys = keyboard.get();
+    driver = mouse.get();
+  }
+  sdl.SetBreakHandler([&] {
+    // The recording still ends properly, with the last whole pass: the break cut this one
+    // short before it read anything.
+    if (recorder) recorder->Finish(clock.Pass - 1);
     sdl.Close();
     std::exit(kExitBreak);
   });
 
-  Editor editor({*graph, sdl, sdl, console, random});
+  Editor editor({*graph, *keys, *driver, console, random});
   const int rc = editor.Init();
-  if (rc != kExitOk) return rc;
-  editor.Run();
+  if (rc != kExitOk) {
+    if (recorder) recorder->Finish(clock.Pass);
+    return rc;
+  }
+  do {
+    clock.BeginPass();
+  } while (editor.Pass());
+  if (recorder) recorder->Finish(clock.Pass);
   editor.Done();
   return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine options;
+  std::string error;
+  if (!ParseCommandLine(args, options, error)) return UsageError(error);
+  if (options.Help) {
+    std::cout << UsageText();
+    return kExitOk;
+  }
+  if (options.Version) {
+    std::cout << VersionText();
+    return kExitOk;
+  }
+
+  if (!options.ReplayPath.empty()) {
+    Recording recording;
+    const int loaded = LoadRecording(options.ReplayPath, recording);
+    if (loaded != kExitOk) return loaded;
+    if (!options.PngPath.empty()) return ReplayToPng(recording, options.PngPath);
+    return UsageError("replaying in a window is not available yet");
+  }
+  return RunInWindow(options);
 }

@@ -19,8 +19,15 @@ void StdRandom::Randomize() {
 
 std::uint16_t StdRandom::Random(std::uint16_t n) {
   if (n == 0) return 0;
-  std::uniform_int_distribution<std::uint32_t> dist(0, n - 1u);
-  return static_cast<std::uint16_t>(dist(engine_));
+  // The engine's numbers are the same everywhere, but the standard distributions are not
+  // (libstdc++ and libc++ differ): reduce by rejection here, so a seed places figures the
+  // same on every machine and a recorded run replays exactly.
+  const std::uint32_t limit = 0xFFFFFFFFu - (0xFFFFFFFFu % n + 1u) % n;
+  std::uint32_t value = 0;
+  do {
+    value = static_cast<std::uint32_t>(engine_());
+  } while (value > limit);
+  return static_cast<std::uint16_t>(value % n);
 }
 
 }  // namespace figedit

@@ -88,7 +88,8 @@ bool SdlPlatform::OpenWindow() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
   window_.reset(SDL_CreateWindow("figedit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 kScreenWidth, kScreenHeight, SDL_WINDOW_RESIZABLE));
+                                 kScreenWidth * scale_, kScreenHeight * scale_,
+                                 SDL_WINDOW_RESIZABLE));
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));

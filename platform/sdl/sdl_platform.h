@@ -36,6 +36,9 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
   void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
 
+  // The window opens this many times 640 x 480 (from 1).
+  void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+
   // Display
   bool Open() override;
   void Close() override;
@@ -77,6 +80,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   bool video_started_ = false;
+  int scale_ = 1;
 
   std::deque<std::uint8_t> keys_;
   bool break_pending_ = false;

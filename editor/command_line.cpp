@@ -1,0 +1,198 @@
+#include "editor/command_line.h"
+
+#include <charconv>
+
+#ifndef FIGEDIT_VERSION
+#define FIGEDIT_VERSION "unknown"
+#endif
+
+namespace figedit {
+
+namespace {
+
+enum class Option { Help, Version, Scale, Record, Replay, Png };
+
+struct OptionInfo {
+  std::string_view Name;
+  Option Id;
+  bool TakesValue;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--help", Option::Help, false},       {"-h", Option::Help, false},
+    {"--version", Option::Version, false}, {"--scale", Option::Scale, true},
+    {"--record", Option::Record, true},    {"--replay", Option::Replay, true},
+    {"--png", Option::Png, true},
+};
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+bool SetPath(std::string_view name, std::string_view value, std::string& path, std::string& error) {
+  if (!path.empty()) {
+    error = std::string(name) + " is given twice";
+    return false;
+  }
+  if (value.empty()) {
+    error = std::string(name) + " needs a file name, not an empty one";
+    return false;
+  }
+  path = value;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& line,
+                      std::string& error) {
+  CommandLine parsed;
+  bool scale_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    // --name=value is the same as --name value.
+    std::string_view inline_value;
+    bool has_inline_value = false;
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+      const std::size_t equals = arg.find('=');
+      if (equals != std::string_view::npos) {
+        inline_value = arg.substr(equals + 1);
+        arg = arg.substr(0, equals);
+        has_inline_value = true;
+      }
+    }
+    const OptionInfo* option = nullptr;
+    for (const OptionInfo& o : kOptions) {
+      if (o.Name == arg) option = &o;
+    }
+    if (option == nullptr) {
+      if (!arg.empty() && arg[0] == '-') {
+        error = "unknown option " + Quoted(args[i]);
+      } else {
+        error = "unexpected argument " + Quoted(args[i]) + " (figedit takes options only)";
+      }
+      return false;
+    }
+    if (!option->TakesValue && has_inline_value) {
+      error = std::string(arg) + " takes no value";
+      return false;
+    }
+    std::string_view value = inline_value;
+    if (option->TakesValue && !has_inline_value) {
+      if (i + 1 >= args.size()) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+
+    switch (option->Id) {
+      case Option::Help:
+        line = CommandLine{};
+        line.Help = true;
+        return true;
+      case Option::Version:
+        line = CommandLine{};
+        line.Version = true;
+        return true;
+      case Option::Scale: {
+        if (scale_given) {
+          error = "--scale is given twice";
+          return false;
+        }
+        int scale = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, scale);
+        if (value.empty() || ec != std::errc() || ptr != end || scale < 1 || scale > kMaxScale) {
+          error = "--scale " + Quoted(value) + ": give a whole number from 1 to " +
+                  std::to_string(kMaxScale);
+          return false;
+        }
+        parsed.Scale = scale;
+        scale_given = true;
+        break;
+      }
+      case Option::Record:
+        if (!SetPath("--record", value, parsed.RecordPath, error)) return false;
+        break;
+      case Option::Replay:
+        if (!SetPath("--replay", value, parsed.ReplayPath, error)) return false;
+        break;
+      case Option::Png:
+        if (!SetPath("--png", value, parsed.PngPath, error)) return false;
+        break;
+    }
+  }
+
+  if (!parsed.RecordPath.empty() && !parsed.ReplayPath.empty()) {
+    error = "--record and --replay cannot be used together";
+    return false;
+  }
+  if (!parsed.PngPath.empty() && parsed.ReplayPath.empty()) {
+    error = "--png needs --replay FILE: it writes the last picture of a replay";
+    return false;
+  }
+  if (!parsed.PngPath.empty() && scale_given) {
+    error = "--scale sizes the window, and --png replays without one";
+    return false;
+  }
+  line = parsed;
+  return true;
+}
+
+std::string UsageText() {
+  return R"(Usage: figedit [--scale N] [--record FILE]
+       figedit [--scale N] --replay FILE
+       figedit --replay FILE --png OUT.png
+       figedit --help | --version
+
+A figure editor: lines, rectangles, circles and elliptical arcs in 16 colours, in a
+640 x 480 window.
+
+Options:
+  --scale N        start with the window N times 640 x 480 (1 to 8; default 1)
+  --record FILE    write the run to FILE: the random seed and every key and mouse
+                   state the editor reads, to replay or to attach to a bug report
+  --replay FILE    run the editor on the inputs recorded in FILE, in a window
+  --png OUT.png    with --replay: no window; replay as fast as possible and write
+                   the last picture the run showed to OUT.png
+  -h, --help       show this help and exit
+  --version        show the version and exit
+
+Keys:
+  l r c e          add a line, rectangle, circle or elliptical arc
+  Tab              select the next older figure
+  arrows, Home, End, PgUp, PgDn
+                   change the current figure by 5 pixels, as its mode says
+  Space            next mode of the current figure (Color, Move, Size, Aux)
+  Del              delete the current figure
+  b                next background colour
+  Esc              quit (as does closing the window)
+  F12              save a screenshot (PNG) in $XDG_PICTURES_DIR or the current folder
+  F11, Alt+Enter   full screen on and off
+  Ctrl+Break       end at once
+
+Mouse:
+  left click       select the figure under the pointer; on the colour square (top
+                   left), step the colour
+  left drag        change the current figure by the movement, as its mode says
+  right click      next mode of the selected figure
+
+Exit codes:
+  0    quit with Esc or the window closed
+  1    no mouse
+  2    graphics (a window) could not start
+  64   the command line cannot be used
+  65   the recording is not one figedit can replay
+  66   the recording cannot be read
+  73   the recording or the picture cannot be written
+  255  Ctrl+Break
+)";
+}
+
+std::string VersionText() {
+  const std::string_view version = FIGEDIT_VERSION;
+  return "figedit " + std::string(version.empty() ? "unknown" : version) + "\n";
+}
+
+}  // namespace figedit
