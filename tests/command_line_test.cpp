@@ -1,0 +1,112 @@
+// The command line: what each accepted form sets, and that every unusable one is refused
+// with a reason that names the problem.
+#include "editor/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace figedit {
+namespace {
+
+std::vector<std::string_view> Args(const std::vector<const char*>& words) {
+  return {words.begin(), words.end()};
+}
+
+struct Accepted {
+  std::vector<const char*> Args;
+  CommandLine Want;
+};
+
+TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
+  const Accepted cases[] = {
+      {{}, {false, false, 1, "", "", ""}},
+      {{"--scale", "3"}, {false, false, 3, "", "", ""}},
+      {{"--scale=8"}, {false, false, 8, "", "", ""}},
+      {{"--record", "run.rec"}, {false, false, 1, "run.rec", "", ""}},
+      {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", ""}},
+      {{"--replay", "run.rec"}, {false, false, 1, "", "run.rec", ""}},
+      {{"--replay", "run.rec", "--scale", "2"}, {false, false, 2, "", "run.rec", ""}},
+      {{"--png", "out.png", "--replay", "run.rec"}, {false, false, 1, "", "run.rec", "out.png"}},
+      // A file name may start with a dash when it is the option's value.
+      {{"--record", "-odd.rec"}, {false, false, 1, "-odd.rec", "", ""}},
+      {{"--help"}, {true, false, 1, "", "", ""}},
+      {{"-h"}, {true, false, 1, "", "", ""}},
+      {{"--version"}, {false, true, 1, "", "", ""}},
+      // Help and version end the reading: what follows them does not matter.
+      {{"--scale", "2", "--help", "--bogus"}, {true, false, 1, "", "", ""}},
+      {{"--version", "extra"}, {false, true, 1, "", "", ""}},
+  };
+  for (const Accepted& c : cases) {
+    std::string joined;
+    for (const char* a : c.Args) joined += std::string(a) + " ";
+    SCOPED_TRACE("args: " + joined);
+    CommandLine line;
+    line.Scale = 99;  // every field is set by the parse, whatever it held
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(Args(c.Args), line, error)) << error;
+    EXPECT_EQ(line.Help, c.Want.Help);
+    EXPECT_EQ(line.Version, c.Want.Version);
+    EXPECT_EQ(line.Scale, c.Want.Scale);
+    EXPECT_EQ(line.RecordPath, c.Want.RecordPath);
+    EXPECT_EQ(line.ReplayPath, c.Want.ReplayPath);
+    EXPECT_EQ(line.PngPath, c.Want.PngPath);
+  }
+}
+
+struct Refused {
+  std::vector<const char*> Args;
+  const char* Reason;  // a part of the message
+};
+
+TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
+  const Refused cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--Scale", "2"}, "unknown option '--Scale'"},
+      {{"picture.png"}, "unexpected argument 'picture.png'"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--scale", "0"}, "--scale '0': give a whole number from 1 to 8"},
+      {{"--scale", "9"}, "from 1 to 8"},
+      {{"--scale", "-2"}, "from 1 to 8"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale", " 2"}, "from 1 to 8"},
+      {{"--scale="}, "''"},
+      {{"--scale", "99999999999999999999"}, "from 1 to 8"},
+      {{"--scale", "2", "--scale", "3"}, "--scale is given twice"},
+      {{"--record"}, "--record needs a value"},
+      {{"--record="}, "--record needs a file name"},
+      {{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+      {{"--png", "out.png"}, "--png needs --replay"},
+      {{"--png", "out.png", "--record", "a"}, "--png needs --replay"},
+      {{"--replay", "a", "--png", "o.png", "--scale", "2"}, "--png replays without one"},
+      {{"--replay", "a", "--png"}, "--png needs a value"},
+  };
+  for (const Refused& c : cases) {
+    std::string joined;
+    for (const char* a : c.Args) joined += std::string(a) + " ";
+    SCOPED_TRACE("args: " + joined);
+    CommandLine line;
+    line.RecordPath = "kept";
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(Args(c.Args), line, error));
+    EXPECT_NE(error.find(c.Reason), std::string::npos) << "message: " << error;
+    EXPECT_EQ(line.RecordPath, "kept") << "a refused command line changed the options";
+  }
+}
+
+TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
+  const std::string help = UsageText();
+  for (const char* part : {"--scale N", "--record FILE", "--replay FILE", "--png OUT.png", "--help",
+                           "--version", "F12", "F11, Alt+Enter", "Esc", "Ctrl+Break", "  64 ",
+                           "  65 ", "  66 ", "  73 ", "  255 "}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace figedit

@@ -1,0 +1,286 @@
+// The recording format, the recorder and the replay adapters: what a recording may hold and
+// where a bad one is refused, and that the replay hands every call exactly the answer the
+// recorded call got, however the answers changed within and across passes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/replayer.h"
+
+namespace figedit {
+namespace {
+
+constexpr const char* kHeader = "figedit recording 1\nseed 7\n";
+
+TEST(RecordingFormatTest, ReadsEveryKindOfLine) {
+  const std::string text = std::string(kHeader) +
+                           "# a comment, and a blank line\n"
+                           "\n"
+                           "0 vector 0xC800 0x10\n"
+                           "0 mode 0x12\n"
+                           "0 reset 0xFFFF 3\n"
+                           "0 mouse 0 320 240\r\n"
+                           "2\tkey  108\n"
+                           "2 key 0 72\n"
+                           "5 mouse 1 0x10 65535\n"
+                           "end 9\n"
+                           "# after the end only comments\n";
+  Recording r;
+  RecordingError error;
+  ASSERT_TRUE(ParseRecording(text, r, error)) << error.Line << ": " << error.Message;
+  EXPECT_EQ(r.Seed, 7u);
+  EXPECT_EQ(r.EndPass, 9u);
+  const std::vector<RecordedInput> want = {
+      {0, InputKind::Vector, 2, {0xC800, 0x10, 0}}, {0, InputKind::Mode, 1, {0x12, 0, 0}},
+      {0, InputKind::Reset, 2, {0xFFFF, 3, 0}},     {0, InputKind::Mouse, 3, {0, 320, 240}},
+      {2, InputKind::Key, 1, {108, 0, 0}},          {2, InputKind::Key, 2, {0, 72, 0}},
+      {5, InputKind::Mouse, 3, {1, 16, 65535}},
+  };
+  EXPECT_EQ(r.Inputs, want);
+  // Written out and read again it is the same recording.
+  Recording again;
+  ASSERT_TRUE(ParseRecording(FormatRecording(r), again, error)) << error.Message;
+  EXPECT_EQ(again.Seed, r.Seed);
+  EXPECT_EQ(again.EndPass, r.EndPass);
+  EXPECT_EQ(again.Inputs, r.Inputs);
+}
+
+struct BadRecording {
+  const char* Name;
+  std::string Text;
+  int Line;
+  const char* Reason;  // a part of the message
+};
+
+TEST(RecordingFormatTest, BadRecordingsAreRefusedAtTheirLine) {
+  const std::string h = kHeader;
+  const BadRecording cases[] = {
+      {"empty", "", 1, "empty file"},
+      {"not a recording", "P6 640 480\n", 1, "not a figedit recording"},
+      {"other magic", "figedit recordings 1\nseed 1\nend 0\n", 1, "not a figedit recording"},
+      {"newer version", "figedit recording 2\nseed 1\nend 0\n", 1, "version 2"},
+      {"version zero", "figedit recording 0\nseed 1\nend 0\n", 1, "'0'"},
+      {"no seed", "figedit recording 1\n0 key 108\nend 1\n", 2, "seed line"},
+      {"seed too big", "figedit recording 1\nseed 4294967296\nend 0\n", 2, "4294967296"},
+      {"seed not a number", "figedit recording 1\nseed x\nend 0\n", 2, "'x'"},
+      {"header only", "figedit recording 1\n", 2, "ends early"},
+      {"cut short", h + "0 mouse 0 1 2\n3 key 108\n", 5, "ends early"},
+      {"cut mid-line", h + "0 mouse 0 1 2\n3 key", 4, "one key code"},
+      {"unknown kind", h + "1 joystick 3\nend 1\n", 3, "unknown input 'joystick'"},
+      {"no kind", h + "1\nend 1\n", 3, "expected 'PASS KIND"},
+      {"word for a pass", h + "one key 108\nend 1\n", 3, "the pass 'one'"},
+      {"negative pass", h + "-1 key 108\nend 1\n", 3, "'-1'"},
+      {"passes go back", h + "4 key 108\n3 key 114\nend 5\n", 4, "pass 3 is before pass 4"},
+      {"end before a pass", h + "4 key 108\nend 3\n", 4, "pass 3 is before pass 4"},
+      {"key code too big", h + "1 key 256\nend 1\n", 3, "'256'"},
+      {"two plain keys", h + "1 key 108 114\nend 1\n", 3, "one key code"},
+      {"extended without scan", h + "1 key 0\nend 1\n", 3, "0 and a scan code"},
+      {"extended with two", h + "1 key 0 72 73\nend 1\n", 3, "0 and a scan code"},
+      {"mouse short", h + "1 mouse 1 2\nend 1\n", 3, "3 values, not 2"},
+      {"mouse long", h + "1 mouse 1 2 3 4\nend 1\n", 3, "3 values, not 4"},
+      {"register too big", h + "1 mouse 1 65536 0\nend 1\n", 3, "'65536'"},
+      {"bad hex", h + "1 reset 0xFFFG 3\nend 1\n", 3, "'0xFFFG'"},
+      {"bare 0x", h + "1 mode 0x\nend 1\n", 3, "'0x'"},
+      {"mode too big", h + "1 mode 0x100\nend 1\n", 3, "'0x100'"},
+      {"signed value", h + "1 mouse +1 2 3\nend 1\n", 3, "'+1'"},
+      {"end without passes", h + "end\n", 3, "'end PASSES'"},
+      {"end twice", h + "end 1\nend 1\n", 4, "nothing may follow"},
+      {"input after end", h + "end 1\n2 key 108\n", 4, "nothing may follow"},
+  };
+  for (const BadRecording& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Recording r;
+    r.Seed = 1234;
+    RecordingError error;
+    EXPECT_FALSE(ParseRecording(c.Text, r, error));
+    EXPECT_EQ(error.Line, c.Line) << error.Message;
+    EXPECT_NE(error.Message.find(c.Reason), std::string::npos) << error.Message;
+    EXPECT_EQ(r.Seed, 1234u) << "a refused recording changed the result";
+    EXPECT_TRUE(r.Inputs.empty());
+  }
+}
+
+// One call the editor makes in a pass, and what it got.
+struct Call {
+  std::uint32_t Pass;
+  InputKind Kind;
+  std::array<std::uint16_t, 3> Answer;
+};
+
+// Records the calls, replays the text, and checks that each call gets the same answer.
+std::string RecordAndCheckReplay(const std::vector<Call>& calls, std::uint32_t passes) {
+  std::ostringstream out;
+  PassClock clock;
+  {
+    Recorder recorder(out, clock, 99);
+    for (const Call& c : calls) {
+      while (clock.Pass < c.Pass) clock.BeginPass();
+      if (c.Kind == InputKind::Key) {
+        recorder.Key(static_cast<std::uint8_t>(c.Answer[0]));
+      } else {
+        const std::uint8_t count = c.Kind == InputKind::Mouse  ? 3
+                                   : c.Kind == InputKind::Mode ? 1
+                                                               : 2;
+        recorder.Answer(c.Kind, c.Answer, count);
+      }
+    }
+    while (clock.Pass < passes) clock.BeginPass();
+    recorder.Finish(clock.Pass);
+  }
+  Recording recording;
+  RecordingError error;
+  EXPECT_TRUE(ParseRecording(out.str(), recording, error)) << error.Message << "\n" << out.str();
+  EXPECT_EQ(recording.Seed, 99u);
+  EXPECT_EQ(recording.EndPass, passes);
+
+  PassClock replay_clock;
+  ReplayInput input(recording, replay_clock);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const Call& c = calls[i];
+    while (replay_clock.Pass < c.Pass) {
+      EXPECT_FALSE(input.KeyWaiting()) << "a key waits in pass " << replay_clock.Pass;
+      replay_clock.BeginPass();
+    }
+    if (c.Kind == InputKind::Key) {
+      EXPECT_TRUE(input.KeyWaiting()) << "call " << i;
+      EXPECT_EQ(input.ReadKey(), c.Answer[0]) << "call " << i;
+    } else {
+      EXPECT_EQ(input.Answer(c.Kind), c.Answer) << "call " << i << " in pass " << c.Pass << "\n"
+                                                << out.str();
+    }
+  }
+  EXPECT_FALSE(input.KeyWaiting());
+  EXPECT_TRUE(input.AllRead());
+  return out.str();
+}
+
+TEST(RecorderTest, ReplayGivesEveryCallItsRecordedAnswer) {
+  using K = InputKind;
+  const std::array<std::uint16_t, 3> a{0, 320, 240}, b{1, 320, 240}, c{1, 400, 200};
+  const struct {
+    const char* Name;
+    std::vector<Call> Calls;
+  } cases[] = {
+      {"one poll a pass, idle passes between",
+       {{0, K::Mouse, a}, {1, K::Mouse, a}, {2, K::Mouse, b}, {3, K::Mouse, b}, {7, K::Mouse, c}}},
+      {"an answer that repeats inside a pass before it changes",
+       {{1, K::Mouse, a}, {1, K::Mouse, a}, {1, K::Mouse, b}, {2, K::Mouse, b}}},
+      {"an answer that changes and changes back within a pass",
+       {{1, K::Mouse, a}, {1, K::Mouse, b}, {1, K::Mouse, a}, {2, K::Mouse, a}}},
+      {"the default answers written only when they differ",
+       {{0, K::Vector, {0xC800, 0x10, 0}},
+        {0, K::Reset, {0xFFFF, 3, 0}},
+        {0, K::Mode, {0x12}},
+        {0, K::Vector, {0, 0, 0}},
+        {4, K::Reset, {0, 0, 0}},
+        {4, K::Mode, {3}}}},
+      {"keys, extended keys and the mouse in one pass",
+       {{1, K::Key, {108}},
+        {1, K::Mouse, b},
+        {2, K::Key, {0}},
+        {2, K::Key, {72}},
+        {2, K::Mouse, a},
+        {5, K::Key, {27}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordAndCheckReplay(c.Calls, 9);
+  }
+}
+
+TEST(RecorderTest, UnchangingAnswersAreNotWrittenAgain) {
+  using K = InputKind;
+  std::vector<Call> calls;
+  for (std::uint32_t pass = 0; pass < 50; ++pass) {
+    calls.push_back({pass, K::Mouse, {0, 100, 100}});
+    calls.push_back({pass, K::Mode, {0x12}});
+  }
+  const std::string text = RecordAndCheckReplay(calls, 50);
+  EXPECT_EQ(text, "figedit recording 1\nseed 99\n0 mouse 0 100 100\nend 50\n");
+}
+
+TEST(ReplayTest, KeysWrittenEarlyWaitUntilAPassReadsThem) {
+  // A hand-written recording may put several keys in one pass: the editor reads one a pass,
+  // as it does from a keyboard buffer.
+  Recording r;
+  RecordingError error;
+  ASSERT_TRUE(
+      ParseRecording(std::string(kHeader) + "3 key 108\n3 key 0 83\n3 key 114\nend 9\n", r, error));
+  PassClock clock;
+  ReplayInput input(r, clock);
+  std::vector<std::vector<std::uint8_t>> read;
+  for (int pass = 1; pass <= 6; ++pass) {
+    clock.BeginPass();
+    std::vector<std::uint8_t> codes;
+    if (input.KeyWaiting()) {
+      codes.push_back(input.ReadKey());
+      if (codes.back() == 0) codes.push_back(input.ReadKey());
+    }
+    read.push_back(codes);
+  }
+  const std::vector<std::vector<std::uint8_t>> want = {{}, {}, {108}, {0, 83}, {114}, {}};
+  EXPECT_EQ(read, want);
+  EXPECT_EQ(input.ReadKey(), 0) << "a read with nothing waiting gives 0";
+}
+
+TEST(ReplayTest, DecoratorsPassEveryCallThroughAndReplayAnswersTheSame) {
+  // The recorder sits over a scripted driver; the replay port answers the registers the
+  // editor reads (AX and BX of a reset; BX, CX and DX of a state query) as the driver did.
+  FakeMouseDriver driver;
+  ScriptedKeyboard keys;
+  std::ostringstream out;
+  PassClock clock;
+  Recorder recorder(out, clock, 5);
+  RecordingMouse mouse(driver, recorder);
+  RecordingKeyboard keyboard(keys, recorder);
+
+  EXPECT_FALSE(mouse.GetIntVec33().IsNull());
+  MouseRegs reset{0, 0, 0, 0};
+  mouse.Int33(reset);
+  MouseRegs range{7, 0, 10, 600};
+  mouse.Int33(range);
+  EXPECT_EQ(driver.Functions(), (std::vector<std::uint16_t>{0, 7}));
+  clock.BeginPass();
+  driver.buttons = 2;
+  driver.x = 17;
+  driver.y = 33;
+  MouseRegs state{3, 0xFFFF, 0, 0};
+  mouse.Int33(state);
+  keys.TypeExtended(72);
+  EXPECT_TRUE(keyboard.KeyPressed());
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  EXPECT_EQ(keyboard.ReadKey(), 72);
+  recorder.Finish(clock.Pass);
+
+  Recording r;
+  RecordingError error;
+  ASSERT_TRUE(ParseRecording(out.str(), r, error)) << error.Message;
+  PassClock replay_clock;
+  ReplayInput input(r, replay_clock);
+  ReplayMouse replay_mouse(input);
+  ReplayKeyboard replay_keys(input);
+  EXPECT_FALSE(replay_mouse.GetIntVec33().IsNull());
+  MouseRegs replay_reset{0, 0, 0, 0};
+  replay_mouse.Int33(replay_reset);
+  EXPECT_EQ(replay_reset.AX, reset.AX);
+  EXPECT_EQ(replay_reset.BX, reset.BX);
+  replay_clock.BeginPass();
+  MouseRegs replay_state{3, 0xFFFF, 0, 0};
+  replay_mouse.Int33(replay_state);
+  EXPECT_EQ(replay_state.BX, 2);
+  EXPECT_EQ(replay_state.CX, 17);
+  EXPECT_EQ(replay_state.DX, 33);
+  ASSERT_TRUE(replay_keys.KeyPressed());
+  EXPECT_EQ(replay_keys.ReadKey(), 0);
+  EXPECT_EQ(replay_keys.ReadKey(), 72);
+  EXPECT_FALSE(replay_keys.KeyPressed());
+}
+
+}  // namespace
+}  // namespace figedit
