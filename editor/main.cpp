@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "editor/command_line.h"
 #include "editor/editor.h"
 #include "platform/console/terminal_console.h"
 #include "platform/graph.h"
+#include "platform/key_codes.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/std_random.h"
@@ -85,8 +87,42 @@ std::uint32_t SeedFromClock() {
       std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
-// The editor in the window, optionally recording what it reads.
-int RunInWindow(const CommandLine& options) {
+// How fast a replay in the window goes: one pass a display refresh, so a drag that took
+// many passes is seen moving.
+constexpr auto kReplayPassPeriod = std::chrono::milliseconds(16);
+
+// True when the person at the window asked to stop (Esc or closing the window). Their other
+// keys and the mouse are read and dropped: the replay's inputs are the recording's.
+bool StopAsked(SdlPlatform& sdl) {
+  bool stop = false;
+  while (sdl.KeyPressed()) stop = sdl.ReadKey() == kKeyEsc || stop;
+  MouseRegs state{0x03, 0, 0, 0};
+  sdl.Int33(state);
+  return stop;
+}
+
+// The recording's passes, paced for a person to follow; then its last picture stays until
+// the window is closed, unless the recorded run quit.
+void ReplayInWindow(Editor& editor, Graph& graph, SdlPlatform& sdl, PassClock& clock,
+                    const Recording& recording) {
+  auto next = std::chrono::steady_clock::now();
+  while (clock.Pass < recording.EndPass) {
+    clock.BeginPass();
+    if (!editor.Pass()) return;
+    next += kReplayPassPeriod;
+    std::this_thread::sleep_until(next);
+    sdl.PollEvents();
+    if (StopAsked(sdl)) return;
+  }
+  do {
+    graph.ShowFrame();
+    graph.WaitForInput();
+  } while (!StopAsked(sdl));
+}
+
+// The editor in the window: as the user drives it, recording what it reads, or fed from a
+// recording.
+int RunInWindow(const CommandLine& options, const Recording* replay) {
   std::ofstream record_file;
   if (!options.RecordPath.empty()) {
     record_file.open(options.RecordPath, std::ios::binary | std::ios::trunc);
@@ -100,28 +136,36 @@ int RunInWindow(const CommandLine& options) {
 
   SdlPlatform sdl;
   sdl.SetScale(options.Scale);
+  // The framebuffer is 300 KB: on the heap, so a small stack limit cannot end the program.
   const auto graph = std::make_unique<Graph>(sdl);
   TerminalConsole console;
-  // A recorded run is seeded with a number the recording keeps.
-  const std::uint32_t seed = SeedFromClock();
-  StdRandom random(recording ? std::optional<std::uint32_t>(seed) : std::nullopt);
+  // A recorded run is seeded with a number the recording keeps; a replay with that number.
+  std::optional<std::uint32_t> seed;
+  if (recording) seed = SeedFromClock();
+  if (replay != nullptr) seed = replay->Seed;
+  StdRandom random(seed);
 
   PassClock clock;
   std::unique_ptr<Recorder> recorder;
-  std::unique_ptr<RecordingKeyboard> keyboard;
-  std::unique_ptr<RecordingMouse> mouse;
+  std::unique_ptr<ReplayInput> replay_input;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<MouseDriverPort> mouse;
   Keyboard* keys = &sdl;
   MouseDriverPort* driver = &sdl;
   if (recording) {
-    recorder = std::make_unique<Recorder>(record_file, clock, seed);
+    recorder = std::make_unique<Recorder>(record_file, clock, *seed);
     keyboard = std::make_unique<RecordingKeyboard>(sdl, *recorder);
     mouse = std::make_unique<RecordingMouse>(sdl, *recorder);
-    keys = keyboard.get();
-    driver = mouse.get();
+  } else if (replay != nullptr) {
+    replay_input = std::make_unique<ReplayInput>(*replay, clock);
+    keyboard = std::make_unique<ReplayKeyboard>(*replay_input);
+    mouse = std::make_unique<ReplayMouse>(*replay_input);
   }
+  if (keyboard) keys = keyboard.get();
+  if (mouse) driver = mouse.get();
   sdl.SetBreakHandler([&] {
-    // The recording still ends properly, with the last whole pass: the break cut this one
-    // short before it read anything.
+    // The recording still ends properly, with the last whole pass: the break came at the
+    // start of this one, before it read anything.
     if (recorder) recorder->Finish(clock.Pass - 1);
     sdl.Close();
     std::exit(kExitBreak);
@@ -133,9 +177,15 @@ int RunInWindow(const CommandLine& options) {
     if (recorder) recorder->Finish(clock.Pass);
     return rc;
   }
-  do {
-    clock.BeginPass();
-  } while (editor.Pass());
+  if (replay != nullptr) {
+    ReplayInWindow(editor, *graph, sdl, clock, *replay);
+  } else {
+    while (true) {
+      clock.BeginPass();
+      if (!editor.Pass()) break;
+      graph->WaitForInput();
+    }
+  }
   if (recorder) recorder->Finish(clock.Pass);
   editor.Done();
   return kExitOk;
@@ -162,7 +212,7 @@ int main(int argc, char** argv) {
     const int loaded = LoadRecording(options.ReplayPath, recording);
     if (loaded != kExitOk) return loaded;
     if (!options.PngPath.empty()) return ReplayToPng(recording, options.PngPath);
-    return UsageError("replaying in a window is not available yet");
+    return RunInWindow(options, &recording);
   }
-  return RunInWindow(options);
+  return RunInWindow(options, nullptr);
 }

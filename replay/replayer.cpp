@@ -18,6 +18,7 @@ class NoDisplay final : public Display {
   bool Open() override { return true; }
   void Close() override {}
   void Show(Graph& surface) override { surface.TakeChanged(); }
+  void WaitForInput(const Graph&) override {}
 };
 
 // Start-up failures of a replayed run go nowhere: the caller reports the exit code.

@@ -44,6 +44,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   void Close() override;
   void Show(Graph& surface) override;
   void WaitForInput(const Graph& surface) override;
+  // Gathers the window's events without waiting, for a loop that paces itself.
+  void PollEvents() { Drain(); }
 
   // Keyboard
   bool KeyPressed() override;

@@ -196,16 +196,24 @@ class XServer:
 
 
 class Figedit:
-    """The program in a window on an X server, with standard input at its end."""
+    """The program in a window on an X server, with standard input at its end.
 
-    def __init__(self, program, x, env=None, shell_prefix=None):
+    Two class-wide hooks let another test run the same scenes differently: extra_args are
+    added to every command line (say, --record FILE), and when pictures_before_esc is a
+    list, the settled picture of the window is appended to it before each Esc is typed."""
+
+    extra_args = []
+    pictures_before_esc = None
+
+    def __init__(self, program, x, env=None, shell_prefix=None, args=()):
         """shell_prefix, when given, is bash run before the program in the same process
         (for instance a ulimit), which then execs it."""
         self.x = x
         self.stderr = tempfile.TemporaryFile()
-        argv = [program]
+        args = list(args) + list(Figedit.extra_args)
+        argv = [program, *args]
         if shell_prefix:
-            argv = ["bash", "-c", shell_prefix + ' && exec "$0"', program]
+            argv = ["bash", "-c", shell_prefix + ' && exec "$0" "$@"', program, *args]
         self.process = subprocess.Popen(argv, env=env or x.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = None
@@ -254,6 +262,8 @@ class Figedit:
 
     def keys(self, *names):
         for name in names:
+            if name == "Escape" and Figedit.pictures_before_esc is not None:
+                Figedit.pictures_before_esc.append(self.settled())
             self.x.xdotool("key", "--clearmodifiers", name)
 
     def move(self, x, y):
@@ -356,3 +366,63 @@ def close_window(display, window):
         x11.XFlush(dpy)
     finally:
         x11.XCloseDisplay(dpy)
+
+
+def read_png(path):
+    """A Picture from an 8-bit PNG, palette or RGB, not interlaced (what figedit writes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    at, idat, palette = 8, b"", None
+    width = height = colour_type = 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            check(depth == 8 and colour_type in (2, 3) and interlace == 0,
+                  f"{path}: depth {depth}, colour type {colour_type}, interlace {interlace}")
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    step = 1 if colour_type == 3 else 3
+    stride = width * step
+    rows, previous = [], bytes(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        previous = bytes(line)
+        if colour_type == 3:
+            rows.append([palette[v] for v in line])
+        else:
+            rows.append([tuple(line[i:i + 3]) for i in range(0, stride, 3)])
+    return Picture(width, height, rows)
+
+
+def first_difference(a, b):
+    """None when the pictures are equal, else a sentence naming the first differing pixel."""
+    if (a.width, a.height) != (b.width, b.height):
+        return f"sizes differ: {a.width} x {a.height} and {b.width} x {b.height}"
+    for y in range(a.height):
+        if a.rows[y] != b.rows[y]:
+            x = next(i for i in range(a.width) if a.rows[y][i] != b.rows[y][i])
+            return f"first difference at ({x}, {y}): {a.rows[y][x]} and {b.rows[y][x]}"
+    return None
