@@ -16,6 +16,7 @@ test_packages=(
   # clicks, xwd from x11-apps reads the window) in python3; locales lets them make a code
   # page 866 locale for the console's messages.
   xvfb xdotool x11-apps x11-utils procps python3 locales
+  openbox                               # a window manager, for the full-screen test
   emscripten                            # the shared code must also build for the browser
   clang libclang-rt-14-dev              # fuzzers: libFuzzer, ASan and UBSan of clang 14
   # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and its

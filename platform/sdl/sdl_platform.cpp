@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/frame.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
+#include "platform/screenshot.h"
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -116,6 +118,9 @@ bool SdlPlatform::OpenWindow() {
 }
 
 void SdlPlatform::Close() {
+  shown_ = nullptr;
+  full_screen_ = false;
+  note_until_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -129,6 +134,8 @@ void SdlPlatform::Close() {
 
 void SdlPlatform::Show(Graph& surface) {
   if (!window_) return;
+  shown_ = &surface;
+  RestoreTitle();
   if ((surface.Changed() || repaint_) && Clock::now() >= next_present_) Present(surface);
 }
 
@@ -143,9 +150,14 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
   if (InputWaiting()) return;
   SDL_Event event;
   // A frame held back by the refresh limit bounds the wait, so it still shows within one
-  // refresh; otherwise nothing in the editor changes until the next event.
+  // refresh, and so does a note in the title that is due to go; otherwise nothing in the
+  // editor changes until the next event.
+  std::optional<Clock::time_point> until = note_until_;
   if (surface.Changed() || repaint_) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_present_ - Clock::now());
+    until = until ? std::min(*until, next_present_) : next_present_;
+  }
+  if (until) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
     if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0) {
       Handle(event);
     }
@@ -153,6 +165,7 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
     Handle(event);
   }
   Drain();
+  RestoreTitle();
 }
 
 void SdlPlatform::Present(Graph& surface) {
@@ -179,6 +192,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
+      if (WindowKey(key, event.key.repeat != 0)) break;
       if (IsBreakKey(key.scancode, key.mod)) {
         break_pending_ = true;
         break;
@@ -213,6 +227,52 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+bool SdlPlatform::WindowKey(const SDL_Keysym& key, bool repeat) {
+  const bool alt_enter =
+      (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+  if (key.sym != SDLK_F12 && key.sym != SDLK_F11 && !alt_enter) return false;
+  // Holding the key does not repeat it.
+  if (repeat) return true;
+  if (key.sym == SDLK_F12) {
+    SaveScreenshot();
+  } else {
+    ToggleFullScreen();
+  }
+  return true;
+}
+
+void SdlPlatform::ToggleFullScreen() {
+  if (!window_) return;
+  const bool on = !full_screen_;
+  // SDL's logical size and whole-number scaling keep the picture centred, black around it.
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    full_screen_ = on;
+  } else {
+    Note(std::string("full screen failed: ") + SDL_GetError());
+  }
+  repaint_ = true;
+}
+
+void SdlPlatform::SaveScreenshot() {
+  if (shown_ == nullptr) return;
+  std::string error;
+  const std::optional<std::string> path =
+      figedit::SaveScreenshot(*shown_, ScreenshotFolder(), error);
+  Note(path ? "screenshot saved to " + *path : "screenshot not saved: " + error);
+}
+
+void SdlPlatform::Note(const std::string& text) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_.get(), ("figedit - " + text).c_str());
+  note_until_ = Clock::now() + std::chrono::seconds(4);
+}
+
+void SdlPlatform::RestoreTitle() {
+  if (!note_until_ || Clock::now() < *note_until_) return;
+  note_until_.reset();
+  if (window_) SDL_SetWindowTitle(window_.get(), "figedit");
 }
 
 bool SdlPlatform::InputWaiting() const {

@@ -4,7 +4,9 @@
 //
 // Implements: Display (Open, Close, Show, WaitForInput), Keyboard (KeyPressed, ReadKey),
 // MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT and SIGTERM type
-// Esc; Ctrl+Break calls the break handler at the next keyboard poll.
+// Esc; Ctrl+Break calls the break handler at the next keyboard poll. The window keeps three
+// keys the editor has no use for: F12 saves a screenshot, F11 and Alt+Enter switch full
+// screen (the desktop's size, whole-number scaling, centred, black around) on and off.
 //
 // Show presents a changed frame, at most once per refresh, and never waits. WaitForInput,
 // between passes, gathers the window's events and sleeps while none brings input, so an
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/ports.h"
 #include "platform/virtual_mouse.h"
@@ -46,6 +49,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   void WaitForInput(const Graph& surface) override;
   // Gathers the window's events without waiting, for a loop that paces itself.
   void PollEvents() { Drain(); }
+
+  bool FullScreen() const { return full_screen_; }
 
   // Keyboard
   bool KeyPressed() override;
@@ -77,6 +82,13 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Input the editor has not read yet: keys, a break, or a mouse change.
   bool InputWaiting() const;
   void CheckBreak();
+  // The window's own keys; true when the key was one of them.
+  bool WindowKey(const SDL_Keysym& key, bool repeat);
+  void ToggleFullScreen();
+  void SaveScreenshot();
+  // Says something in the title for a few seconds; RestoreTitle puts it back when due.
+  void Note(const std::string& text);
+  void RestoreTitle();
 
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -95,6 +107,10 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   Clock::duration refresh_period_ = std::chrono::microseconds(16667);
   Clock::time_point next_present_{};
   bool repaint_ = false;  // the window needs the last frame shown again
+
+  const Graph* shown_ = nullptr;  // the surface the editor draws on, once it has been shown
+  bool full_screen_ = false;
+  std::optional<Clock::time_point> note_until_;  // when the title goes back to "figedit"
 };
 
 }  // namespace figedit

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""figedit's program around the editor, end to end: recording the window tests' scenes and
+replaying them without a display to the same picture, replaying in a window, F12
+screenshots, full screen under a window manager, and the command line's answers.
+
+    replay_test.py TEST PROGRAM
+
+Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_test  # noqa: E402
+from xsession import (  # noqa: E402
+    GREEN, SCREEN_H, SCREEN_W, WHITE, Failure, Figedit, Picture, XServer, bounds, check,
+    close_window, first_difference, main, read_png, wait_until)
+
+BLACK = (0, 0, 0)
+
+
+def headless_env():
+    """The environment with no display at all: a headless replay must not need one."""
+    return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+def replay_to_png(program, recording, png):
+    result = subprocess.run([program, "--replay", recording, "--png", png], env=headless_env(),
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    check(result.returncode == 0,
+          f"--replay {recording} --png ended with {result.returncode}: {result.stderr!r}")
+    return read_png(png)
+
+
+def logical(picture):
+    """The 640 x 480 picture in a window that may be scaled by a whole number."""
+    factor = picture.width // SCREEN_W
+    return picture if factor == 1 else picture.downscaled(factor)
+
+
+def record_scene(program, scene, folder):
+    """Runs one window test with --record: the recording's path and the pictures the window
+    showed before each Esc."""
+    recording = os.path.join(folder, f"{scene}.rec")
+    Figedit.extra_args = ["--record", recording]
+    Figedit.pictures_before_esc = []
+    try:
+        window_test.TESTS[scene](program)
+        pictures = Figedit.pictures_before_esc
+    finally:
+        Figedit.extra_args = []
+        Figedit.pictures_before_esc = None
+    check(len(pictures) == 1, f"{scene}: {len(pictures)} pictures before Esc, not 1")
+    return recording, logical(pictures[0])
+
+
+def round_trip(program, scene):
+    """The scene recorded in the window replays headless to exactly what the window showed
+    last, and twice to the same file."""
+    with tempfile.TemporaryDirectory() as folder:
+        recording, shown = record_scene(program, scene, folder)
+        replayed = replay_to_png(program, recording, os.path.join(folder, "replay.png"))
+        difference = first_difference(shown, replayed)
+        if difference:
+            keep = os.environ.get("FIGEDIT_ARTIFACTS", tempfile.gettempdir())
+            for name in ("replay.png", f"{scene}.rec"):
+                shutil.copy(os.path.join(folder, name), os.path.join(keep, f"{scene}-{name}"))
+            shown.save_png(os.path.join(keep, f"{scene}-window.png"))
+            check(False, f"{scene}: the replay differs from the window, {difference} "
+                         f"(pictures and recording kept in {keep})")
+        replay_to_png(program, recording, os.path.join(folder, "again.png"))
+        with open(os.path.join(folder, "replay.png"), "rb") as a, \
+                open(os.path.join(folder, "again.png"), "rb") as b:
+            check(a.read() == b.read(), f"{scene}: two replays wrote different files")
+
+
+def test_round_trip_keyboard(program):
+    round_trip(program, "keyboard")
+
+
+def test_round_trip_editing(program):
+    round_trip(program, "editing")
+
+
+def test_round_trip_scaled(program):
+    round_trip(program, "scaled")
+
+
+def test_window_replay(program):
+    """--replay in a window plays the recording to its last picture, which stays until the
+    window is closed; the person's own keys and clicks do not join in."""
+    with tempfile.TemporaryDirectory() as folder:
+        recording = os.path.join(folder, "run.rec")
+        with XServer() as x:
+            app = Figedit(program, x, args=["--record", recording])
+            try:
+                app.move(560, 120)
+                app.keys("r", "c", "Tab", "Right", "Right", "b")
+                app.move(200, 400)
+                app.x.xdotool("click", "1")
+                shown = app.settled()
+                app.keys("Escape")
+                check(app.wait_exit() == 0, "the recorded run did not end with 0")
+            finally:
+                app.kill()
+        # Without Esc at its end the replay's last picture stays on the screen.
+        with open(recording) as f:
+            lines = f.read().splitlines()
+        check(lines[-2].split()[1:] == ["key", "27"] and lines[-1].startswith("end "),
+              f"the recording does not end with Esc: {lines[-2:]}")
+        cut = os.path.join(folder, "cut.rec")
+        with open(cut, "w") as f:
+            f.write("\n".join(lines[:-2] + [lines[-1]]) + "\n")
+        with XServer() as x:
+            app = Figedit(program, x, args=["--replay", cut])
+            try:
+                replayed = app.settled(lambda p: first_difference(p, shown) is None, timeout=30,
+                                       what="the replay to reach the recorded picture")
+                # Keys typed now are not the recording's: l adds nothing.
+                app.keys("l")
+                app.move(100, 100)
+                time.sleep(0.5)
+                check(first_difference(app.settled(), replayed) is None,
+                      "a key typed during the replay changed the picture")
+                close_window(x.display, app.window)
+                check(app.wait_exit() == 0, "closing the replay's window did not end it with 0")
+            finally:
+                app.kill()
+
+
+def window_title(app):
+    return app.x.xdotool("getwindowname", app.window).strip()
+
+
+def test_screenshot(program):
+    """F12 writes the picture as shown into $XDG_PICTURES_DIR, named by date and time, and the
+    title says where; a folder that cannot be written is said in the title and changes
+    nothing else; the title goes back to figedit."""
+    with tempfile.TemporaryDirectory() as pictures, XServer() as x:
+        env = dict(x.env, XDG_PICTURES_DIR=pictures)
+        app = Figedit(program, x, env=env)
+        try:
+            app.move(560, 120)
+            app.keys("r", "e", "b")
+            shown = app.settled()
+            app.keys("F12")
+            saved = wait_until(lambda: os.listdir(pictures), 5, "a screenshot file")
+            check(len(saved) == 1, f"F12 wrote {saved}")
+            name = saved[0]
+            check(name.startswith("figedit-") and name.endswith(".png") and len(name) == 31,
+                  f"screenshot name {name}")
+            path = os.path.join(pictures, name)
+            title = wait_until(lambda: path in window_title(app) and window_title(app), 5,
+                               "the title to name the file")
+            check("saved" in title, f"title {title!r}")
+            difference = first_difference(read_png(path), shown)
+            check(difference is None, f"the screenshot is not what the window shows: {difference}")
+            check(first_difference(app.settled(), shown) is None, "F12 changed the picture")
+            wait_until(lambda: window_title(app) == "figedit", 10, "the title to go back")
+
+            # A second one in the same second gets a name of its own.
+            app.keys("F12", "F12")
+            wait_until(lambda: len(os.listdir(pictures)) == 3, 5, "three screenshot files")
+        finally:
+            app.kill()
+
+        # /proc is a folder no one can create files in, root included.
+        env = dict(x.env, XDG_PICTURES_DIR="/proc")
+        app = Figedit(program, x, env=env)
+        try:
+            app.move(560, 120)
+            app.keys("c")
+            before = app.settled()
+            app.keys("F12")
+            title = wait_until(lambda: "not saved" in window_title(app) and window_title(app), 5,
+                               "the title to say the screenshot failed")
+            check("/proc/figedit-" in title, f"the failure does not say where: {title!r}")
+            check(first_difference(app.settled(), before) is None, "a failed F12 changed the picture")
+            app.keys("r")
+            app.settled(lambda p: len(p.points(GREEN)) > len(before.points(GREEN)),
+                        what="the editor to go on after a failed screenshot")
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc after a failed screenshot did not end with 0")
+        finally:
+            app.kill()
+
+
+def window_manager(x):
+    """openbox on the server, or None where it is not installed."""
+    if shutil.which("openbox") is None:
+        return None
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=x.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return wm
+
+
+def test_full_screen(program):
+    """F11 and Alt+Enter switch full screen on and off under a window manager: the picture at
+    the largest whole-number scale, centred, black around; clicks and drags map to the
+    picture; keys keep working; back in the window it is 640 x 480 again and no smaller."""
+    with XServer(1600, 1200) as x:
+        wm = window_manager(x)
+        if wm is None:
+            print("skip: openbox is not installed")
+            return "skip"
+        try:
+            app = Figedit(program, x)
+            try:
+                app.move(560, 120)
+                app.keys("r")
+                window_pic = app.settled()
+                app.keys("F11")
+                wait_until(lambda: app.geometry() == (1600, 1200), 5, "full screen")
+                # The pointer back over the same logical pixel, at (160 + 2x, 120 + 2y).
+                app.move(160 + 2 * 560, 120 + 2 * 120)
+                full = app.settled(lambda p: p.width == 1600 and p.at(160, 120) != BLACK)
+                # 640 x 480 at scale 2 is 1280 x 960, centred: 160 and 120 pixels of black.
+                inner = Picture(1280, 960, [row[160:1440] for row in full.rows[120:1080]])
+                check(all(c == BLACK for c in full.rows[119][160:1440] + full.rows[1080][160:1440]
+                          + [row[159] for row in full.rows] + [row[1440] for row in full.rows]),
+                      "the border around the picture is not black")
+                difference = first_difference(inner.downscaled(2), window_pic)
+                check(difference is None, f"full screen is not the window's picture: {difference}")
+
+                # A click on the rectangle's left edge selects it: (x, y) is at
+                # (160 + 2x, 120 + 2y) on the screen.
+                outline = window_pic.points(GREEN) - window_pic.points(GREEN, (10, 10, 30, 30))
+                x1, y1, x2, y2 = bounds(outline)
+                app.move(160 + 2 * 100, 120 + 2 * 300)
+                app.x.xdotool("click", "1")
+                app.move(160 + 2 * x1, 120 + 2 * ((y1 + y2) // 2))
+                app.x.xdotool("click", "1")
+                app.move(160 + 2 * 560, 120 + 2 * 120)
+                selected = app.settled(
+                    lambda p: logical_points(p, WHITE) - pointer_box(560, 120) == outline,
+                    what="the rectangle selected by a click in full screen")
+                # A drag of 20 screen pixels right moves it 10 logical pixels.
+                app.move(160 + 2 * x1, 120 + 2 * y1)
+                app.x.xdotool("mousedown", "1")
+                for i in range(1, 5):
+                    app.move(160 + 2 * x1 + 5 * i, 120 + 2 * y1)
+                    time.sleep(0.03)
+                app.x.xdotool("mouseup", "1")
+                app.move(160 + 2 * 560, 120 + 2 * 120)
+                moved = {(px + 10, py) for px, py in outline}
+                app.settled(lambda p: logical_points(p, WHITE) - pointer_box(560, 120) == moved,
+                            what="the drag to move the rectangle by 10 in full screen")
+                # Keys act as before: Right moves it by 5 more.
+                app.keys("Right")
+                moved = {(px + 5, py) for px, py in moved}
+                app.settled(lambda p: logical_points(p, WHITE) - pointer_box(560, 120) == moved,
+                            what="Right to move the rectangle in full screen")
+                del selected
+
+                app.keys("alt+Return")
+                wait_until(lambda: app.geometry() == (640, 480), 5, "the window back at 640 x 480")
+                back = app.settled(lambda p: p.width == 640)
+                check(logical_points(back, WHITE) - pointer_box(560, 120) == moved,
+                      "leaving full screen changed the picture")
+                app.keys("F11")
+                wait_until(lambda: app.geometry() == (1600, 1200), 5, "full screen by F11 again")
+                app.keys("F11")
+                wait_until(lambda: app.geometry() == (640, 480), 5, "F11 to leave full screen")
+                x.xdotool("windowsize", app.window, 300, 200)
+                time.sleep(0.5)
+                width, height = app.geometry()
+                check(width >= 640 and height >= 480, f"the window shrank to {width} x {height}")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+            finally:
+                app.kill()
+        finally:
+            wm.terminate()
+            wm.wait(timeout=10)
+
+
+def logical_points(picture, colour):
+    """The points of one colour in the 640 x 480 picture of a window or a full screen."""
+    if picture.width == SCREEN_W:
+        return picture.points(colour)
+    left, top = (picture.width - 2 * SCREEN_W) // 2, (picture.height - 2 * SCREEN_H) // 2
+    inner = Picture(2 * SCREEN_W, 2 * SCREEN_H,
+                    [row[left:left + 2 * SCREEN_W] for row in picture.rows[top:top + 2 * SCREEN_H]])
+    return inner.downscaled(2).points(colour)
+
+
+def pointer_box(x, y):
+    """The pointer square around (x, y), and the status line and colour square, which are
+    not figures."""
+    return ({(px, py) for px in range(x - 4, x + 5) for py in range(y - 4, y + 5)}
+            | {(px, py) for px in range(SCREEN_W) for py in range(0, 35)}
+            | {(px, py) for px in range(SCREEN_W) for py in range(446, SCREEN_H)})
+
+
+def run(program, *args, env=None):
+    result = subprocess.run([program, *args], env=env or headless_env(), stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=30)
+    return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+def test_command_line(program):
+    """--help and --version answer on standard output with 0; a bad option or value says what
+    is wrong with 64, and a bad recording where with 65, before any window could open (there
+    is no display here); a refused replay writes no picture."""
+    rc, out, err = run(program, "--help")
+    check(rc == 0 and out.startswith("Usage: figedit") and not err, f"--help: {rc} {err!r}")
+    for part in ("--record FILE", "--replay FILE", "--png OUT.png", "F12", "Alt+Enter", "64"):
+        check(part in out, f"--help does not mention {part}")
+    rc, out, err = run(program, "--version")
+    check(rc == 0 and out.startswith("figedit ") and not err, f"--version: {rc} {out!r} {err!r}")
+
+    with tempfile.TemporaryDirectory() as folder:
+        png = os.path.join(folder, "out.png")
+        bad = os.path.join(folder, "bad.rec")
+        with open(bad, "w") as f:
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n")
+        cut = os.path.join(folder, "cut.rec")
+        with open(cut, "w") as f:
+            f.write("figedit recording 1\nseed 1\n3 joystick 1\nend 4\n")
+        cases = [
+            (["--frobnicate"], 64, "unknown option '--frobnicate'"),
+            (["--scale", "zero"], 64, "--scale 'zero'"),
+            (["--png", png], 64, "--png needs --replay"),
+            (["stray"], 64, "unexpected argument 'stray'"),
+            (["--replay", os.path.join(folder, "missing.rec"), "--png", png], 66,
+             "missing.rec: No such file"),
+            (["--replay", bad, "--png", png], 65, "bad.rec:5: the recording ends early"),
+            (["--replay", cut, "--png", png], 65, "cut.rec:3: unknown input 'joystick'"),
+            (["--replay", cut], 65, "cut.rec:3:"),
+        ]
+        for args, want, says in cases:
+            rc, out, err = run(program, *args)
+            check(rc == want, f"{args}: exit code {rc}, not {want} ({err!r})")
+            check(says in err and err.startswith("figedit: "), f"{args}: said {err!r}")
+            check(not out, f"{args}: wrote {out!r} on standard output")
+            check(not os.path.exists(png), f"{args}: a picture was written")
+
+
+TESTS = {
+    "round_trip_keyboard": test_round_trip_keyboard,
+    "round_trip_editing": test_round_trip_editing,
+    "round_trip_scaled": test_round_trip_scaled,
+    "window_replay": test_window_replay,
+    "screenshot": test_screenshot,
+    "full_screen": test_full_screen,
+    "command_line": test_command_line,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(TESTS))
