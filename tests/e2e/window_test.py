@@ -303,7 +303,8 @@ def test_endings(program):
             try:
                 end(app)
                 rc = app.wait_exit()
-                check(rc == want, f"{name}: exit code {rc}, not {want}")
+                check(rc == want, f"{name}: exit code {rc}, not {want}; standard error: "
+                      f"{app.error_text()!r}")
                 check(not app.error_text(), f"{name}: wrote {app.error_text()!r}")
             finally:
                 app.kill()
