@@ -24,6 +24,8 @@ constexpr std::uint16_t kWhite = 15;
 constexpr std::int16_t kCursorHalf = 4;
 constexpr std::int16_t kCursorSize = 8;
 
+constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
 }  // namespace
 
 Editor::Editor(const EditorPlatform& platform)
@@ -185,6 +187,13 @@ void Editor::HandleKeyboard(bool& quit) {
 }
 
 void Editor::RedrawAll() {
+  // Drawing the figures again changes only pixels written since the last redraw (figures
+  // erased or drawn, the squares, the status line) or where a figure appears for the first
+  // time; the rest already shows what a full redraw would draw there.
+  if (!full_redraw_ && RepairDamage()) {
+    graph_.ClearDamage();
+    return;
+  }
   const FigureList::Position saved = list_->GetPos();
   list_->First();
   Figure* figure = nullptr;
@@ -194,6 +203,33 @@ void Editor::RedrawAll() {
     list_->Next();
   }
   list_->SetPos(saved);
+  graph_.ClearDamage();
+}
+
+bool Editor::RepairDamage() {
+  const DamageRegion damage = graph_.Damage();
+  // The first redraw, a change of the background and any other whole-screen damage draw
+  // everything; so does a redraw with a port other than the screen (none is ever set here).
+  const ViewPortType port = graph_.GetViewSettings();
+  if (damage.Covers(kWholeScreen) || !port.Clip || port.X1 != 0 || port.Y1 != 0 ||
+      port.X2 != graph_.GetMaxX() || port.Y2 != graph_.GetMaxY()) {
+    return false;
+  }
+  int i = 0;
+  for (const ScreenRect& r : damage) {
+    if (!list_->Reaching(r, reach_[i++])) return false;
+  }
+  // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
+  // rectangles it lies in.
+  i = 0;
+  for (const ScreenRect& r : damage) {
+    graph_.BeginRepair(r);
+    for (const FigureList::Position p : reach_[i++]) p->Fig->Show(graph_);
+    graph_.EndRepair();
+  }
+  // The pen as the full walk leaves it: the oldest figure's.
+  if (list_->Tail() != nullptr) list_->Tail()->Fig->SetDrawColor(graph_, list_->Tail()->Fig->Color);
+  return true;
 }
 
 void Editor::ModifyCurrent(std::int16_t dx, std::int16_t dy) {
@@ -201,6 +237,7 @@ void Editor::ModifyCurrent(std::int16_t dx, std::int16_t dy) {
   std::uint8_t kind = 0;
   if (!list_->GetCurrent(figure, kind)) return;
   figure->Modify(graph_, dx, dy);
+  list_->Reindex(list_->GetPos());
   if (figure->ModifType == kColorMode) SetColorIndicator(figure->Color);
 }
 

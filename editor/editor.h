@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
@@ -71,9 +72,16 @@ class Editor {
   double AspectFactor() const { return aspect_factor_; }
   MouseDriver& Mouse() { return mouse_; }
 
+  // For tests: every redraw walks and draws the whole list and every press tests the whole
+  // list, as the editor did before it repaired only the damage. What it shows is the same.
+  void SetFullRedraw(bool full) { full_redraw_ = full; }
+
  private:
   // The picking half of a left press outside the colour square.
   void PickAt(std::int16_t mx, std::int16_t my);
+  // The redraw bounded to the surface's damage: the figures that reach into it, each cut to
+  // it, newest to oldest. False, having drawn nothing, where it cannot be bounded.
+  bool RepairDamage();
 
   Graph& graph_;
   Keyboard& keyboard_;
@@ -92,6 +100,11 @@ class Editor {
   double aspect_factor_ = 1.0;
   bool quit_ = false;
   bool graphics_on_ = false;  // between a good start and Done
+  bool full_redraw_ = false;
+
+  // Reused from pass to pass: the figures found for each damage rectangle or under a press.
+  std::vector<FigureList::Position> reach_[DamageRegion::kMaxRects];
+  std::vector<FigureList::Position> near_;
 };
 
 }  // namespace figedit

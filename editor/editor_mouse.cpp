@@ -96,16 +96,32 @@ void Editor::HandleMouse() {
 void Editor::PickAt(std::int16_t mx, std::int16_t my) {
   const FigureList::Position old_pos = list_->GetPos();
   bool found = false;
-  list_->First();
-  Figure* figure = nullptr;
-  std::uint8_t kind = 0;
-  // Newest first, so where outlines overlap the newest figure wins.
-  while (list_->GetCurrent(figure, kind)) {
-    if (Hits(*figure, kind, mx, my, aspect_factor_)) {
-      found = true;
-      break;
+  // Only figures whose box lies near the pointer can be hit, so the index's candidates,
+  // newest first, give what the walk gives. A scaled x (an aspect other than 1) can land
+  // anywhere, so it walks.
+  if (!full_redraw_ && aspect_factor_ == 1.0 && list_->Near(mx, my, near_)) {
+    FigureList::Position hit = nullptr;
+    for (const FigureList::Position p : near_) {
+      if (Hits(*p->Fig, p->Kind, mx, my, aspect_factor_)) {
+        hit = p;
+        break;
+      }
     }
-    list_->Next();
+    // Where the walk stops: on the hit, or past the oldest entry.
+    list_->SetPos(hit);
+    found = hit != nullptr;
+  } else {
+    list_->First();
+    Figure* figure = nullptr;
+    std::uint8_t kind = 0;
+    // Newest first, so where outlines overlap the newest figure wins.
+    while (list_->GetCurrent(figure, kind)) {
+      if (Hits(*figure, kind, mx, my, aspect_factor_)) {
+        found = true;
+        break;
+      }
+      list_->Next();
+    }
   }
   const FigureList::Position new_pos = list_->GetPos();
 

@@ -15,8 +15,15 @@ FigureList::~FigureList() {
 
 void FigureList::Done() {
   // One node at a time from the front, so a long list never unwinds recursively.
+  // The index is let go of at once rather than entry by entry.
+  index_.Clear();
   First();
   while (current_ != nullptr) DeleteCurrent();
+  index_.Clear();
+}
+
+void FigureList::Reindex(Position position) {
+  if (position != nullptr) index_.Update(*position, FigureBox(*position->Fig, position->Kind));
 }
 
 bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
@@ -44,6 +51,10 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   node->Prev = nullptr;
   head_ = std::move(node);
   current_ = raw;
+  // Not drawn yet: the next redraw shows it there.
+  const ScreenRect box = FigureBox(*raw->Fig, raw->Kind);
+  index_.Insert(*raw, box);
+  graph_.AddDamage(box);
   return true;
 }
 
@@ -63,6 +74,7 @@ void FigureList::DeleteCurrent() {
     tail_ = newer;
 
   current_ = older != nullptr ? older : newer;
+  index_.Remove(*removed);
   if (removed->Fig != nullptr) removed->Fig->Hide(graph_);
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "figurelist/figure_index.h"
 #include "figures/figure.h"
 #include "platform/graph.h"
 #include "platform/ports.h"
@@ -16,6 +18,7 @@ struct ListNode {
   std::uint8_t Kind = 0;
   std::unique_ptr<ListNode> Next;  // the next older entry, owned
   ListNode* Prev = nullptr;        // the next newer entry
+  std::uint32_t IndexSlot = 0;     // where the list's index keeps it
 };
 
 class FigureList {
@@ -44,6 +47,15 @@ class FigureList {
   Position GetPos() const { return current_; }
   void SetPos(Position position) { current_ = position; }
 
+  // The index beside the list. Whoever changes a figure's geometry tells the list with
+  // Reindex, so the index finds it where it now is.
+  void Reindex(Position position);
+  // The entries whose figure can draw into r (screen coordinates), or that a press at
+  // (x, y) on the screen can hit, newest first: what walking the whole list and testing
+  // each would find. False when the index cannot answer; then the caller walks the list.
+  bool Reaching(const ScreenRect& r, std::vector<Position>& out) { return index_.Reaching(r, out); }
+  bool Near(int x, int y, std::vector<Position>& out) { return index_.Near(x, y, out); }
+
   // For tests and benchmarks.
   Position Head() const { return head_.get(); }
   Position Tail() const { return tail_; }
@@ -55,6 +67,7 @@ class FigureList {
   std::unique_ptr<ListNode> head_;
   ListNode* tail_ = nullptr;
   ListNode* current_ = nullptr;
+  FigureIndex index_;
 };
 
 }  // namespace figedit

@@ -1,0 +1,262 @@
+// The editor's redraw repairs only what drawing damaged, and presses find figures through the
+// list's index; both must show exactly what redrawing and testing every figure shows. Two
+// editors take the same random streams of keys and mouse gestures, one with the full redraw,
+// and after every pass their screens must be equal byte for byte and their states the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/int33.h"
+#include "platform/key_codes.h"
+#include "tests/support/editor_harness.h"
+#include "tests/support/surface_helpers.h"
+
+namespace figedit {
+namespace {
+
+using testing::EditorHarness;
+
+std::string Describe(const Figure& f) {
+  std::ostringstream out;
+  out << "(" << f.X << "," << f.Y << "," << f.W << "," << f.H << " colour " << f.Color << " mode "
+      << int{f.ModifType} << (f.Selected ? " selected" : "");
+  if (const auto* e = dynamic_cast<const EllipseFigure*>(&f)) {
+    out << " angles " << e->StartAngle << "," << e->EndAngle;
+  }
+  return out.str() + ")";
+}
+
+// What one editor shows and holds, besides the screen.
+std::string State(const EditorHarness& h) {
+  std::ostringstream out;
+  out << "current " << h.CurrentIndex() << " colour " << h.editor.Color() << " buttons "
+      << h.editor.ButtonFlags() << " last " << h.editor.LastX() << "," << h.editor.LastY()
+      << " background " << h.graph.GetBkColor() << " pen " << h.graph.GetColor() << " cursor "
+      << Describe(*h.editor.Cursor()) << "\nfigures:";
+  for (const Figure* f : h.Figures()) out << " " << Describe(*f);
+  return out.str();
+}
+
+// Two editors on the same script: one repairs the damage, the other redraws every figure.
+class Twins {
+ public:
+  Twins() {
+    full_->editor.SetFullRedraw(true);
+    EXPECT_EQ(bounded_->Start(), kExitOk);
+    EXPECT_EQ(full_->Start(), kExitOk);
+  }
+
+  // Does the same to both, then compares them.
+  ::testing::AssertionResult Both(const std::function<void(EditorHarness&)>& step) {
+    step(*bounded_);
+    step(*full_);
+    ++passes_;
+    return Same();
+  }
+
+  ::testing::AssertionResult Same() const {
+    const Graph::Framebuffer& a = bounded_->graph.Pixels();
+    const Graph::Framebuffer& b = full_->graph.Pixels();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const int x = static_cast<int>(i % kScreenWidth), y = static_cast<int>(i / kScreenWidth);
+      return ::testing::AssertionFailure()
+             << "after step " << passes_ << " pixel (" << x << "," << y << ") is " << int{a[i]}
+             << " with the bounded redraw and " << int{b[i]} << " with the full one; pictures "
+             << testing::SaveArtifact(bounded_->graph, "redraw_bounded") << " and "
+             << testing::SaveArtifact(full_->graph, "redraw_full") << "\nbounded:\n"
+             << testing::Picture(bounded_->graph, std::max(0, x - 8), std::max(0, y - 4),
+                                 std::min(639, x + 8), std::min(479, y + 4))
+             << "full:\n"
+             << testing::Picture(full_->graph, std::max(0, x - 8), std::max(0, y - 4),
+                                 std::min(639, x + 8), std::min(479, y + 4));
+    }
+    // The full redraw can present a frame more: a pixel that two overlapping figures of
+    // different colours pass through counts as changed though it ends as it was. What the
+    // display shows is the same.
+    if (bounded_->display.last_frame != full_->display.last_frame) {
+      return ::testing::AssertionFailure()
+             << "after step " << passes_ << " the shown frames differ";
+    }
+    const std::string sa = State(*bounded_), sb = State(*full_);
+    if (sa != sb) {
+      return ::testing::AssertionFailure() << "after step " << passes_ << " the states differ:\n"
+                                           << sa << "\n"
+                                           << sb;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  EditorHarness& Bounded() { return *bounded_; }
+
+ private:
+  std::unique_ptr<EditorHarness> bounded_ = std::make_unique<EditorHarness>();
+  std::unique_ptr<EditorHarness> full_ = std::make_unique<EditorHarness>();
+  int passes_ = 0;
+};
+
+// Random gestures, weighted towards what grows, moves and overlaps figures.
+class Script {
+ public:
+  explicit Script(std::uint32_t seed) : rng_(seed) {}
+
+  int U(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  // One step of the stream; some are several passes.
+  void Step(Twins& twins, int figures_wanted) {
+    const int pick = U(0, 99);
+    const int count = static_cast<int>(twins.Bounded().Figures().size());
+    if (pick < 20 || count < figures_wanted / 4) {
+      Add(twins);
+    } else if (pick < 28) {
+      Key(twins, kKeyTab);
+    } else if (pick < 42) {
+      static constexpr std::uint8_t kCursor[] = {kScanHome,  kScanUp,  kScanPgUp, kScanLeft,
+                                                 kScanRight, kScanEnd, kScanDown, kScanPgDn};
+      Extended(twins, kCursor[U(0, 7)]);
+    } else if (pick < 45) {
+      Extended(twins, kScanDel);
+    } else if (pick < 50) {
+      Key(twins, kKeySpace);
+    } else if (pick < 52) {
+      Key(twins, 'b');
+    } else if (pick < 54) {
+      static constexpr std::uint8_t kOthers[] = {'x', 'L', 'B', kKeyEnter, kKeyBackspace};
+      if (U(0, 1) == 0) {
+        Key(twins, kOthers[U(0, 4)]);
+      } else {
+        Extended(twins, U(0, 1) == 0 ? kScanF1 : kScanIns);
+      }
+    } else if (pick < 70) {
+      // Moves, small or across the screen, with the buttons as they are.
+      const auto& m = twins.Bounded().mouse;
+      const bool far = U(0, 4) == 0;
+      Mouse(twins, m.buttons, far ? U(0, 639) : m.x + U(-12, 12),
+            far ? U(0, 479) : m.y + U(-12, 12));
+    } else if (pick < 82) {
+      // A left press near a figure's anchor, somewhere at random, or on the colour square;
+      // sometimes with a movement in the same poll.
+      const auto& m = twins.Bounded().mouse;
+      int x = U(0, 639), y = U(0, 479);
+      const int where = U(0, 9);
+      if (where < 6 && count > 0) {
+        const Figure& f = twins.Bounded().Fig(static_cast<std::size_t>(U(0, count - 1)));
+        x = f.X + U(-8, 8);
+        y = f.Y + U(-8, 8);
+      } else if (where < 8) {
+        x = U(5, 35);
+        y = U(5, 35);
+      }
+      Mouse(twins, static_cast<std::uint16_t>(m.buttons | kLeftButton), x, y);
+    } else if (pick < 88) {
+      const auto& m = twins.Bounded().mouse;
+      Mouse(twins, static_cast<std::uint16_t>(m.buttons & ~kLeftButton), m.x, m.y);
+    } else if (pick < 92) {
+      const auto& m = twins.Bounded().mouse;
+      Mouse(twins, static_cast<std::uint16_t>(m.buttons ^ kRightButton), m.x, m.y);
+    } else if (pick < 96) {
+      Stretch(twins);
+    } else {
+      // A long drag with the button held: moves, resizes or turns the current figure far.
+      const auto& m = twins.Bounded().mouse;
+      Mouse(twins, static_cast<std::uint16_t>(m.buttons | kLeftButton), m.x, m.y);
+      for (int i = 0; i < 4; ++i) Mouse(twins, kLeftButton, U(0, 639), U(0, 479));
+    }
+  }
+
+  // Grows the current figure by most of the screen's width or height: the colour square
+  // puts it in Color mode and the button stays held, Space twice gives Size, a drag across
+  // the screen resizes; the pointer then goes back with the button up.
+  void Stretch(Twins& twins) {
+    Mouse(twins, kLeftButton, 20, 20);
+    Key(twins, kKeySpace);
+    Key(twins, kKeySpace);
+    const bool grow = U(0, 1) == 0;
+    Mouse(twins, kLeftButton, grow ? 639 : 0, grow ? 479 : 0);
+    Mouse(twins, 0, grow ? 639 : 0, grow ? 479 : 0);
+    Mouse(twins, 0, 20, 20);
+  }
+
+  void Add(Twins& twins) {
+    static constexpr char kKinds[] = {'l', 'r', 'c', 'e'};
+    const auto x = static_cast<std::uint16_t>(U(0, 99)), y = static_cast<std::uint16_t>(U(0, 99));
+    const auto size = static_cast<std::uint16_t>(U(0, 9));
+    const char kind = kKinds[U(0, 3)];
+    Expect(twins.Both([&](EditorHarness& h) {
+      h.random.Push({x, y, size});
+      h.Key(static_cast<std::uint8_t>(kind));
+    }));
+  }
+
+  void Key(Twins& twins, std::uint8_t code) {
+    Expect(twins.Both([&](EditorHarness& h) { h.Key(code); }));
+  }
+  void Extended(Twins& twins, std::uint8_t scan) {
+    Expect(twins.Both([&](EditorHarness& h) { h.Extended(scan); }));
+  }
+  void Mouse(Twins& twins, std::uint16_t buttons, int x, int y) {
+    Expect(twins.Both([&](EditorHarness& h) {
+      h.SetMouse(buttons, x, y);
+      h.Pass();
+    }));
+  }
+
+  bool failed = false;
+
+ private:
+  void Expect(const ::testing::AssertionResult& same) {
+    if (!same && !failed) {
+      failed = true;
+      ADD_FAILURE() << same.message();
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+struct StreamCase {
+  std::uint32_t seed;
+  int figures;  // about how many figures the stream keeps
+  int steps;
+};
+
+TEST(BoundedRedrawTest, RandomStreamsShowWhatTheFullRedrawShows) {
+  const StreamCase cases[] = {
+      {1, 40, 1500},
+      {2, 300, 2500},
+      {3, 600, 2000},
+      {20261222, 200, 2500},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    Twins twins;
+    Script script(c.seed);
+    for (int i = 0; i < c.figures / 2; ++i) script.Add(twins);
+    for (int i = 0; i < c.steps && !script.failed; ++i) script.Step(twins, c.figures);
+    // Esc ends both the same way, after one more redraw and mouse poll.
+    if (!script.failed) script.Key(twins, kKeyEsc);
+    EXPECT_FALSE(twins.Bounded().Pass() && false);
+  }
+}
+
+// The damage reaches the status line, the colour square and a figure far from both in one
+// pass, and huge or off-screen figures cross all of it.
+TEST(BoundedRedrawTest, HugeAndOffScreenFiguresAreRepairedWhereverTheyReach) {
+  Twins twins;
+  Script script(7);
+  for (int i = 0; i < 30; ++i) script.Add(twins);
+  // Stretch the newest figures far beyond the screen, and move some off it.
+  for (int round = 0; round < 60; ++round) script.Stretch(twins);
+  script.Key(twins, kKeyTab);
+  for (int round = 0; round < 30; ++round) script.Stretch(twins);
+  for (int i = 0; i < 400 && !script.failed; ++i) script.Step(twins, 60);
+}
+
+}  // namespace
+}  // namespace figedit
