@@ -43,6 +43,20 @@ std::string State(const EditorHarness& h) {
   return out.str();
 }
 
+// The same, cheap to compare.
+std::vector<int> Fields(const EditorHarness& h) {
+  std::vector<int> v = {h.CurrentIndex(),   h.editor.Color(),     h.editor.ButtonFlags(),
+                        h.editor.LastX(),   h.editor.LastY(),     h.graph.GetBkColor(),
+                        h.graph.GetColor(), h.editor.Cursor()->X, h.editor.Cursor()->Y};
+  for (const Figure* f : h.Figures()) {
+    v.insert(v.end(), {f->X, f->Y, f->W, f->H, f->Color, f->Selected ? 1 : 0, f->ModifType});
+    if (const auto* e = dynamic_cast<const EllipseFigure*>(f)) {
+      v.insert(v.end(), {e->StartAngle, e->EndAngle});
+    }
+  }
+  return v;
+}
+
 // Two editors on the same script: one repairs the damage, the other redraws every figure.
 class Twins {
  public:
@@ -63,7 +77,7 @@ class Twins {
   ::testing::AssertionResult Same() const {
     const Graph::Framebuffer& a = bounded_->graph.Pixels();
     const Graph::Framebuffer& b = full_->graph.Pixels();
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t i = 0; a != b && i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
       const int x = static_cast<int>(i % kScreenWidth), y = static_cast<int>(i / kScreenWidth);
       return ::testing::AssertionFailure()
@@ -84,8 +98,8 @@ class Twins {
       return ::testing::AssertionFailure()
              << "after step " << passes_ << " the shown frames differ";
     }
-    const std::string sa = State(*bounded_), sb = State(*full_);
-    if (sa != sb) {
+    if (Fields(*bounded_) != Fields(*full_)) {
+      const std::string sa = State(*bounded_), sb = State(*full_);
       return ::testing::AssertionFailure() << "after step " << passes_ << " the states differ:\n"
                                            << sa << "\n"
                                            << sb;
@@ -226,24 +240,26 @@ struct StreamCase {
   int steps;
 };
 
-TEST(BoundedRedrawTest, RandomStreamsShowWhatTheFullRedrawShows) {
-  const StreamCase cases[] = {
-      {1, 40, 1500},
-      {2, 300, 2500},
-      {3, 600, 2000},
-      {20261222, 200, 2500},
-  };
-  for (const StreamCase& c : cases) {
-    SCOPED_TRACE("seed " + std::to_string(c.seed));
-    Twins twins;
-    Script script(c.seed);
-    for (int i = 0; i < c.figures / 2; ++i) script.Add(twins);
-    for (int i = 0; i < c.steps && !script.failed; ++i) script.Step(twins, c.figures);
-    // Esc ends both the same way, after one more redraw and mouse poll.
-    if (!script.failed) script.Key(twins, kKeyEsc);
-    EXPECT_FALSE(twins.Bounded().Pass() && false);
-  }
+class BoundedRedrawStreamTest : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(BoundedRedrawStreamTest, ShowsWhatTheFullRedrawShows) {
+  const StreamCase& c = GetParam();
+  Twins twins;
+  Script script(c.seed);
+  for (int i = 0; i < c.figures / 2; ++i) script.Add(twins);
+  for (int i = 0; i < c.steps && !script.failed; ++i) script.Step(twins, c.figures);
+  // Esc ends both the same way, after one more redraw and mouse poll.
+  if (!script.failed) script.Key(twins, kKeyEsc);
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, BoundedRedrawStreamTest,
+                         ::testing::Values(StreamCase{1, 40, 1500}, StreamCase{2, 300, 2500},
+                                           StreamCase{3, 600, 2000},
+                                           StreamCase{20261222, 200, 2500}),
+                         [](const auto& info) {
+                           return "seed" + std::to_string(info.param.seed) + "_figures" +
+                                  std::to_string(info.param.figures);
+                         });
 
 // The damage reaches the status line, the colour square and a figure far from both in one
 // pass, and huge or off-screen figures cross all of it.
