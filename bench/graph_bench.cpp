@@ -1,9 +1,21 @@
-// What the surface's primitives cost: full-screen and enormous figures, text, and a redraw
-// like the editor's. Figures far outside the screen must cost about as little as their
-// visible part.
+// What the surface's primitives cost: the reference workload and each kind of figure in it
+// beside the plain-store limit (the same pixels stored by a bare loop, measured in the same
+// iterations), full-screen and enormous figures, text, and a redraw like the editor's.
+// Figures far outside the screen must cost about as little as their visible part.
+//
+// The reference workload: 10 000 figures, the four kinds in turn, each anchored at
+// (320 + u(-100, 100), 240 + u(-80, 80)) with u uniform over the whole numbers between its
+// bounds and a fixed seed, colour 1 + i mod 15: a line to (x + u(-40, 40), y + u(-40, 40)),
+// a rectangle to (x + u(10, 40), y + u(10, 40)), a circle of radius u(10, 19), a half arc of
+// radii u(10, 30) and u(10, 30) from 90 u(0, 3) degrees to 180 more. All drawn in their
+// colours, then all in colour 0; 20 times over.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -20,6 +32,193 @@ struct Surface {
 void NextPen(Graph& g, std::int64_t i) {
   g.SetColor(static_cast<std::uint16_t>(1 + (i & 7)));
 }
+
+// ---------------------------------------------------------------------------------------
+// The reference workload and its kinds, beside the plain-store limit
+
+enum class Kind { Line, Rectangle, Circle, Arc };
+
+struct Figure {
+  Kind kind;
+  int x, y;
+  int p, q;  // the far corner, the radius (p), or the two radii
+  std::uint16_t start;
+};
+
+std::vector<Figure> ReferenceFigures() {
+  std::mt19937 random(20261222);
+  const auto u = [&](int lo, int hi) {
+    return lo + static_cast<int>(random() % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  std::vector<Figure> figures;
+  for (int i = 0; i < 10000; ++i) {
+    Figure f{static_cast<Kind>(i % 4), 0, 0, 0, 0, 0};
+    f.x = 320 + u(-100, 100);
+    f.y = 240 + u(-80, 80);
+    switch (f.kind) {
+      case Kind::Line:
+        f.p = f.x + u(-40, 40);
+        f.q = f.y + u(-40, 40);
+        break;
+      case Kind::Rectangle:
+        f.p = f.x + u(10, 40);
+        f.q = f.y + u(10, 40);
+        break;
+      case Kind::Circle:
+        f.p = u(10, 19);
+        break;
+      case Kind::Arc:
+        f.p = u(10, 30);
+        f.q = u(10, 30);
+        f.start = static_cast<std::uint16_t>(90 * u(0, 3));
+        break;
+    }
+    figures.push_back(f);
+  }
+  return figures;
+}
+
+void DrawFigure(Graph& g, const Figure& f) {
+  switch (f.kind) {
+    case Kind::Line:
+      g.Line(f.x, f.y, f.p, f.q);
+      break;
+    case Kind::Rectangle:
+      g.Rectangle(f.x, f.y, f.p, f.q);
+      break;
+    case Kind::Circle:
+      g.Circle(f.x, f.y, f.p);
+      break;
+    case Kind::Arc:
+      g.Ellipse(f.x, f.y, f.start, static_cast<std::uint16_t>(f.start + 180), f.p, f.q);
+      break;
+  }
+}
+
+// The figures of a workload with the screen offsets each one stores, collected once by
+// drawing it alone on a black screen.
+struct Workload {
+  std::vector<Figure> figures;
+  std::vector<std::uint8_t> colours;
+  std::vector<std::uint32_t> offsets;  // every figure's pixels, one figure after the other
+  std::vector<std::size_t> ends;       // where each figure's offsets end
+  std::size_t stores_per_round = 0;    // both passes
+};
+
+Workload MakeWorkload(bool (*keep)(Kind)) {
+  Workload w;
+  Surface s;
+  s.graph.SetColor(15);
+  const std::vector<Figure> all = ReferenceFigures();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!keep(all[i].kind)) continue;
+    const Figure& f = all[i];
+    w.figures.push_back(f);
+    w.colours.push_back(static_cast<std::uint8_t>(1 + i % 15));
+    DrawFigure(s.graph, f);
+    // Every figure lies within 200 pixels of the centre.
+    for (int y = 20; y < 460; ++y)
+      for (int x = 100; x < 540; ++x)
+        if (s.graph.GetPixel(x, y) != 0)
+          w.offsets.push_back(static_cast<std::uint32_t>(y * 640 + x));
+    w.ends.push_back(w.offsets.size());
+    s.graph.SetViewPort(0, 0, 639, 479, true);
+    s.graph.ClearViewPort();
+  }
+  w.stores_per_round = 2 * w.offsets.size();
+  return w;
+}
+
+constexpr int kRounds = 20;
+
+void DrawWorkload(Graph& g, const Workload& w) {
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < w.figures.size(); ++i) {
+      g.SetColor(w.colours[i]);
+      DrawFigure(g, w.figures[i]);
+    }
+    g.SetColor(0);
+    for (const Figure& f : w.figures) DrawFigure(g, f);
+  }
+}
+
+// The limit: the same pixels, stored by a bare loop in the same order and colours.
+void StoreWorkload(std::uint8_t* frame, const Workload& w) {
+  for (int round = 0; round < kRounds; ++round) {
+    for (int pass = 0; pass < 2; ++pass) {
+      std::size_t begin = 0;
+      for (std::size_t i = 0; i < w.figures.size(); ++i) {
+        const std::uint8_t colour = pass == 0 ? w.colours[i] : 0;
+        const std::size_t end = w.ends[i];
+        for (std::size_t k = begin; k < end; ++k) frame[w.offsets[k]] = colour;
+        begin = end;
+      }
+      benchmark::ClobberMemory();
+    }
+  }
+}
+
+// Times the drawing and its limit in the same iterations; reports the drawing's time, the
+// limit's, their ratio and the drawing's cost per stored pixel.
+void SideBySide(benchmark::State& state, const Workload& w) {
+  Surface s;
+  std::vector<std::uint8_t> plain(640 * 480);
+  using Clock = std::chrono::steady_clock;
+  double draw_seconds = 0, limit_seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    DrawWorkload(s.graph, w);
+    benchmark::DoNotOptimize(s.graph.Pixels().data());
+    const auto t1 = Clock::now();
+    StoreWorkload(plain.data(), w);
+    benchmark::DoNotOptimize(plain.data());
+    const auto t2 = Clock::now();
+    const double draw = std::chrono::duration<double>(t1 - t0).count();
+    draw_seconds += draw;
+    limit_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(draw);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double stores = static_cast<double>(w.stores_per_round) * kRounds;
+  state.counters["limit_ms"] = 1e3 * limit_seconds / n;
+  state.counters["ratio"] = draw_seconds / limit_seconds;
+  state.counters["ns_per_pixel"] = 1e9 * draw_seconds / n / stores;
+  state.counters["limit_ns_per_pixel"] = 1e9 * limit_seconds / n / stores;
+  state.counters["stores"] = stores;
+}
+
+void BM_ReferenceWorkload(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind) { return true; });
+  SideBySide(state, w);
+}
+BENCHMARK(BM_ReferenceWorkload)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WorkloadLines(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind k) { return k == Kind::Line; });
+  SideBySide(state, w);
+}
+BENCHMARK(BM_WorkloadLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WorkloadRectangles(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind k) { return k == Kind::Rectangle; });
+  SideBySide(state, w);
+}
+BENCHMARK(BM_WorkloadRectangles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WorkloadCircles(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind k) { return k == Kind::Circle; });
+  SideBySide(state, w);
+}
+BENCHMARK(BM_WorkloadCircles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WorkloadHalfArcs(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind k) { return k == Kind::Arc; });
+  SideBySide(state, w);
+}
+BENCHMARK(BM_WorkloadHalfArcs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------
+// Single primitives
 
 void BM_LineFullScreenDiagonal(benchmark::State& state) {
   Surface s;

@@ -88,6 +88,21 @@ fuzz_short() {
   echo "count: $total fuzzer runs"
 }
 
+# The benchmarks, built and run once each, briefly, so they cannot rot; their figures come
+# from longer runs (see the README's Performance section).
+benchmarks_brief() {
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFIGEDIT_BENCHMARKS=ON -DFIGEDIT_TESTS=OFF \
+    -DFIGEDIT_WINDOW=OFF -DFIGEDIT_WERROR=ON >/dev/null &&
+    cmake --build build-bench -j "$jobs" || return 1
+  local bench total=0 ran
+  for bench in build-bench/bench/*_bench; do
+    "$bench" --benchmark_min_time=0.001 | tee "build-logs/$(basename "$bench").log" || return 1
+    ran=$(grep -cE '^BM_' "build-logs/$(basename "$bench").log")
+    total=$((total + ran))
+  done
+  echo "count: $total benchmarks"
+}
+
 stage "browser build (em++)" build_wasm
 stage "build" build_main
 stage "Debian package" scripts/package.sh
@@ -96,6 +111,7 @@ stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure
 stage "sanitizer build" build_asan
 stage "sanitizer tests" ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
 stage "fuzzers (short run)" fuzz_short
+stage "benchmarks (brief run)" benchmarks_brief
 
 echo
 echo "=== summary"
