@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# As Debian's own CMake packages are built: build type None, so that dpkg-buildflags alone
+# set the optimisation and hardening. Warnings are the build stages' business, not this one's.
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DFIGEDIT_WERROR=ON \
+cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DFIGEDIT_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build build-deb -j "$(nproc)"
 rm -f build-deb/*.deb
