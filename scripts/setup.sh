@@ -18,6 +18,7 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils procps python3 locales
   openbox                               # a window manager, for the full-screen test
   emscripten                            # the shared code must also build for the browser
+  chromium                              # the page's tests, driven by playwright-core from npm
   clang libclang-rt-14-dev              # fuzzers: libFuzzer, ASan and UBSan of clang 14
   # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and its
   # desktop entry, icons and manual page are checked.
@@ -32,7 +33,12 @@ usage() {
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
-  --test) packages+=("${test_packages[@]}") ;;
+  --test)
+    packages+=("${test_packages[@]}")
+    # npm fetches playwright-core; node comes with emscripten, npm is a package of its own
+    # unless the installed node brings it.
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+    ;;
   *) usage ;;
 esac
 

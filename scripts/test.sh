@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
-# real window, the same suite, window tests included, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a build of everything but the window adapter with em++
-# (the browser build's compiler), a short run of each fuzzer, and the Debian package with
-# its checks.
+# real window, the browser page (built with em++) in headless Chromium, the same suite,
+# window tests included, under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
+# of each fuzzer, and the Debian package with its checks.
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
 set -uo pipefail
@@ -53,6 +52,18 @@ stage() {
 build_wasm() {
   emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release >/dev/null &&
     cmake --build build-wasm -j "$jobs"
+}
+# The page in Chromium: playwright-core as the lock file pins it, the page from the em++
+# build.
+browser_tests() {
+  (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error) || return 1
+  local log status
+  log=$(mktemp)
+  FIGEDIT_PAGE_DIR="$PWD/build-wasm/page" node --test tests/browser/ 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  echo "count: $(grep -oE '^# pass [0-9]+' "$log" | grep -oE '[0-9]+$') browser tests"
+  rm -f "$log"
+  return "$status"
 }
 build_main() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIGEDIT_TESTS=ON -DFIGEDIT_WERROR=ON &&
@@ -108,6 +119,7 @@ stage "build" build_main
 stage "Debian package" scripts/package.sh
 stage "unit and editor tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
+stage "browser tests" browser_tests
 stage "sanitizer build" build_asan
 stage "sanitizer tests" ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
 stage "fuzzers (short run)" fuzz_short

@@ -1,0 +1,89 @@
+// The browser page's platform over emscripten's html5.h: the display (the framebuffer on a
+// 640 x 480 canvas), the BIOS-style keyboard and the virtual INT 33h mouse driver, fed by
+// the page's keyboard, mouse, touch, focus and visibility events.
+//
+// Implements: Display (Open, Close, Show; WaitForInput is never needed, the page's events
+// start the passes), Keyboard (KeyPressed, ReadKey), MouseDriverPort (GetIntVec33, Int33,
+// GetVideoMode). Ctrl+Break calls the break handler at the next keyboard poll.
+//
+// The page owns the loop: an event that brings input asks for an animation frame, and the
+// frame runs one pass of the editor (see web/main.cpp). Nothing runs while nothing happens.
+#pragma once
+
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/ports.h"
+#include "platform/virtual_mouse.h"
+
+namespace figedit {
+
+class WebPlatform final : public Display, public Keyboard, public MouseDriverPort {
+ public:
+  WebPlatform();
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  // What Ctrl+Break does at the next keyboard poll.
+  void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
+  // Called whenever an event brought input for the next pass.
+  void SetInputHandler(std::function<void()> handler) { input_handler_ = std::move(handler); }
+  // Whether the next pass has anything to read.
+  bool InputWaiting() const;
+  // Forgets unread input, for a fresh start of the editor.
+  void Forget();
+
+  // Display
+  bool Open() override;
+  void Close() override;
+  void Show(Graph& surface) override;
+  void WaitForInput(const Graph&) override {}
+
+  // Keyboard
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+
+  // MouseDriverPort
+  FarPointer GetIntVec33() override;
+  void Int33(MouseRegs& regs) override;
+  std::uint8_t GetVideoMode() override;
+
+ private:
+  static EM_BOOL OnKeyDown(int type, const EmscriptenKeyboardEvent* e, void* self);
+  static EM_BOOL OnMouseDown(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnMouseUp(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnMouseMove(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static EM_BOOL OnBlur(int type, const EmscriptenFocusEvent* e, void* self);
+  static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+
+  // Client coordinates of the page to the canvas's logical pixels.
+  static void ToScreen(long client_x, long client_y, int& x, int& y);
+  void Arrived();
+  void CheckBreak();
+  // Lets go of every button still held, where the pointer last was.
+  void ReleaseAll();
+
+  std::deque<std::uint8_t> keys_;
+  bool break_pending_ = false;
+  std::function<void()> break_handler_;
+  std::function<void()> input_handler_;
+
+  VirtualMouse mouse_;
+  std::uint16_t held_ = 0;  // buttons down as the page saw them
+  int last_x_ = 0;
+  int last_y_ = 0;
+  long touch_id_ = -1;  // the touch that acts as the left button, -1 for none
+  std::uint8_t video_mode_ = kVideoModeText;
+
+  bool open_ = false;
+  bool repaint_ = false;            // the canvas needs the frame put again
+  std::vector<std::uint8_t> rgba_;  // the canvas's pixels, bytes R, G, B, A
+};
+
+}  // namespace figedit

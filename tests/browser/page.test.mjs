@@ -1,0 +1,424 @@
+// figedit's page end to end in the system's Chromium, driven by playwright-core: keys and
+// the mouse as a person uses them, the canvas's pixels read back as colour numbers, the
+// page's text when the editor ends or cannot start, and no pass while the page is idle.
+//
+//   FIGEDIT_PAGE_DIR=build-wasm/page node --test tests/browser/   (after web/build.sh)
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { launchChromium, servePage } from "./harness.mjs";
+
+// The VGA colours, as the canvas shows them.
+const GREEN = 2, CYAN = 3, DARK_GREY = 8, LIGHT_BLUE = 9, WHITE = 15;
+const VGA = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+// Where new figures are placed (anchors 269..368 by 189..288, the largest arc reaching 39
+// pixels to the side and 19 above), the status line, the colour square, a parking place.
+const MIDDLE = [269 - 40, 189 - 20, 368 + 40, 288 + 20];
+const STATUS_LINE = [10, 450, 210, 470];
+const COLOUR_SQUARE = [10, 10, 30, 30];
+const PARK = [560, 120];
+const NO_MOUSE = "На компьютере не обнаружена мышь";
+const NO_GRAPHICS = "Не смог войти в графический режим";
+const PRESS_ANY_KEY = "Нажмите любую клавишу";
+
+let server;
+let browser;
+let baseUrl;
+let context;
+
+before(async () => {
+  server = await servePage();
+  baseUrl = server.url;
+  browser = await launchChromium();
+  context = browser.context;
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// ---- helpers
+
+class Picture {
+  constructor(digits) {
+    this.digits = digits;  // one hex digit a pixel, "x" for a colour outside the palette
+  }
+  at(x, y) {
+    const d = this.digits[y * 640 + x];
+    return d === "x" ? -1 : parseInt(d, 16);
+  }
+  points(colour, [x1, y1, x2, y2] = [0, 0, 639, 479]) {
+    const found = [];
+    for (let y = y1; y <= y2; y++) {
+      for (let x = x1; x <= x2; x++) if (this.at(x, y) === colour) found.push([x, y]);
+    }
+    return found;
+  }
+  count(colour) {
+    let n = 0;
+    for (const d of this.digits) if (d === colour.toString(16)) n++;
+    return n;
+  }
+}
+
+function bounds(points) {
+  assert.ok(points.length > 0, "no points");
+  const xs = points.map((p) => p[0]);
+  const ys = points.map((p) => p[1]);
+  return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+}
+
+// Points with the pointer square around (x, y) taken out.
+function withoutPointer(points, [x, y], reach = 5) {
+  return points.filter(([px, py]) => Math.abs(px - x) > reach || Math.abs(py - y) > reach);
+}
+
+function key(points) {
+  return points.map(([x, y]) => `${x},${y}`).sort().join(" ");
+}
+
+function shifted(points, dx, dy) {
+  return points.map(([x, y]) => [x + dx, y + dy]);
+}
+
+async function open(page) {
+  await page.goto(baseUrl);
+  await page.waitForFunction(() => typeof Module !== "undefined" && Module._figedit_passes &&
+                                   (Module._figedit_passes() > 0 || figeditPage.isEnded()));
+}
+
+async function start(viewport) {
+  const page = await context.newPage();
+  if (viewport) await page.setViewportSize(viewport);
+  await open(page);
+  await settle(page);
+  return page;
+}
+
+// Waits until the passes stop: no input is left for the editor to read.
+async function settle(page) {
+  await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    let last = -1;
+    for (let i = 0; i < 500; i++) {
+      await frame();
+      await frame();
+      const n = Module._figedit_passes();
+      if (n === last) return;
+      last = n;
+    }
+  });
+}
+
+async function picture(page) {
+  const digits = await page.evaluate((vga) => {
+    const data = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 480).data;
+    const colours = new Map(vga.map((rgb, i) => [rgb, i.toString(16)]));
+    const out = new Array(640 * 480);
+    for (let i = 0; i < out.length; i++) {
+      const rgb = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+      out[i] = colours.get(rgb) ?? "x";
+    }
+    return out.join("");
+  }, VGA);
+  return new Picture(digits);
+}
+
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+}
+
+// Page coordinates of the centre of a canvas pixel.
+async function pagePoint(page, x, y) {
+  const box = await canvasBox(page);
+  const scale = box.width / 640;
+  return [box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale];
+}
+
+async function moveTo(page, x, y, steps = 1) {
+  const [px, py] = await pagePoint(page, x, y);
+  await page.mouse.move(px, py, { steps });
+  await settle(page);
+}
+
+async function click(page, x, y, button = "left") {
+  await moveTo(page, x, y);
+  await page.mouse.down({ button });
+  await page.mouse.up({ button });
+  await settle(page);
+}
+
+async function keys(page, ...names) {
+  for (const name of names) await page.keyboard.press(name);
+  await settle(page);
+}
+
+async function pageText(page) {
+  return page.evaluate(() => document.getElementById("lines").textContent);
+}
+
+// One rectangle, selected, with the pointer parked: its white points.
+async function oneSelectedRectangle(page) {
+  await moveTo(page, ...PARK);
+  await keys(page, "r", "Tab", "Tab");
+  const points = withoutPointer((await picture(page)).points(WHITE, MIDDLE), PARK);
+  assert.ok(points.length > 0, "the rectangle is not selected");
+  return points;
+}
+
+// ---- tests
+
+test("the first frame: colour square, pointer square, dark grey background", async () => {
+  const page = await start();
+  const p = await picture(page);
+  assert.equal(p.points(GREEN).length, 21 * 21);
+  assert.equal(key(p.points(GREEN)), key(p.points(GREEN, COLOUR_SQUARE)));
+  assert.equal(p.points(WHITE).length, 32, "the pointer square is not 9 x 9");
+  assert.equal(p.count(DARK_GREY), 640 * 480 - 21 * 21 - 32);
+  const style = await page.evaluate(() => {
+    const s = getComputedStyle(document.getElementById("screen"));
+    return { cursor: s.cursor, rendering: s.imageRendering };
+  });
+  assert.deepEqual(style, { cursor: "none", rendering: "pixelated" });
+  await page.close();
+});
+
+test("l r c e add figures in the drawing colour near the middle; L does nothing", async () => {
+  const page = await start();
+  await moveTo(page, ...PARK);
+  let before = await picture(page);
+  for (const name of ["l", "r", "c", "e"]) {
+    const old = new Set(before.points(GREEN).map(([x, y]) => `${x},${y}`));
+    await keys(page, name);
+    const now = await picture(page);
+    const added = now.points(GREEN).filter(([x, y]) => !old.has(`${x},${y}`));
+    const [x1, y1, x2, y2] = bounds(added);
+    assert.ok(MIDDLE[0] <= x1 && x2 <= MIDDLE[2] && MIDDLE[1] <= y1 && y2 <= MIDDLE[3],
+              `${name}: the new figure spans ${x1},${y1}..${x2},${y2}`);
+    before = now;
+  }
+  await keys(page, "Shift+L");
+  assert.equal((await picture(page)).digits, before.digits, "upper-case L changed the screen");
+  await page.close();
+});
+
+test("Tab selects in white and names the mode, keeps the focus; cursor keys move by 5", async () => {
+  const page = await start();
+  const focused = await page.evaluate(() => document.activeElement?.tagName);
+  const white = await oneSelectedRectangle(page);
+  const p = await picture(page);
+  const [sx1, sy1, sx2, sy2] = bounds(p.points(WHITE, STATUS_LINE));
+  // "ModifType - Move": 16 characters of 8 pixels from x = 10.
+  assert.ok(sx1 >= 10 && sx2 < 10 + 16 * 8 && sy1 >= 450 && sy2 < 458,
+            `status text spans ${sx1},${sy1}..${sx2},${sy2}`);
+  assert.equal(await page.evaluate(() => document.activeElement?.tagName), focused,
+               "Tab moved the focus");
+
+  const table = [["ArrowRight", 5, 0], ["ArrowDown", 0, 5], ["Home", -5, -5], ["PageDown", 5, 5]];
+  let at = white;
+  for (const [name, dx, dy] of table) {
+    await keys(page, name);
+    const moved = withoutPointer((await picture(page)).points(WHITE, MIDDLE), PARK);
+    assert.equal(key(moved), key(shifted(at, dx, dy)), `${name} did not move by ${dx},${dy}`);
+    at = moved;
+  }
+  await page.close();
+});
+
+test("clicks deselect and pick by the outline; a drag moves by the pointer's movement", async () => {
+  const page = await start();
+  const white = await oneSelectedRectangle(page);
+  await click(page, ...PARK);  // empty space: nothing is current, nothing selected
+  let p = await picture(page);
+  assert.equal(withoutPointer(p.points(WHITE, MIDDLE), PARK).length, 0, "still selected");
+  const green = p.points(GREEN, MIDDLE);
+  assert.equal(key(green), key(white), "the rectangle is not back in its colour");
+
+  // The top-left corner of its outline picks it.
+  const [x1, y1] = bounds(green);
+  await click(page, x1, y1);
+  p = await picture(page);
+  assert.ok(withoutPointer(p.points(WHITE, MIDDLE), [x1, y1]).length > 0, "the click did not pick");
+
+  await page.mouse.down();
+  await moveTo(page, x1 + 40, y1 + 30, 12);
+  await page.mouse.up();
+  await moveTo(page, ...PARK);
+  const moved = withoutPointer((await picture(page)).points(WHITE, [0, 35, 639, 445]), PARK);
+  assert.equal(key(moved), key(shifted(white, 40, 30)));
+  await page.close();
+});
+
+test("the right button steps the mode and opens no menu", async () => {
+  const page = await start();
+  await oneSelectedRectangle(page);
+  const move = (await picture(page)).points(WHITE, STATUS_LINE);
+  await page.evaluate(() => {
+    window.menuPrevented = null;
+    window.addEventListener("contextmenu", (e) => { window.menuPrevented = e.defaultPrevented; });
+  });
+  await click(page, ...PARK, "right");
+  const size = (await picture(page)).points(WHITE, STATUS_LINE);
+  assert.notEqual(key(size), key(move), "the status line still names the same mode");
+  assert.equal(await page.evaluate(() => window.menuPrevented), true);
+  await page.close();
+});
+
+test("the colour square steps the drawing colour that new figures get", async () => {
+  const page = await start();
+  await click(page, 20, 20);
+  let p = await picture(page);
+  assert.equal(p.points(CYAN, COLOUR_SQUARE).length, 21 * 21, "the square is not cyan");
+  await moveTo(page, ...PARK);
+  await keys(page, "l");
+  p = await picture(page);
+  assert.ok(p.points(CYAN, MIDDLE).length > 0, "the new line is not cyan");
+  assert.equal(p.points(GREEN).length, 0);
+  await page.close();
+});
+
+test("b changes the background and leaves the traces erased in the old one", async () => {
+  const page = await start();
+  await oneSelectedRectangle(page);
+  await keys(page, "ArrowRight", "b");
+  const p = await picture(page);
+  assert.equal(p.at(600, 300), LIGHT_BLUE);
+  assert.ok(p.count(LIGHT_BLUE) > 0.95 * 640 * 480);
+  assert.ok(p.points(DARK_GREY, MIDDLE).length > 0, "no trace of the erased rectangle");
+  await page.close();
+});
+
+test("a page twice the size shows every pixel as 2 x 2 and maps the pointer back", async () => {
+  const page = await start({ width: 1400, height: 1000 });
+  const box = await canvasBox(page);
+  assert.equal(box.width, 1280);
+  assert.equal(box.height, 960);
+  await moveTo(page, 300, 200);
+  const p = await picture(page);
+  assert.equal(key(p.points(WHITE)), key(p.points(WHITE, [296, 196, 304, 204])));
+  assert.equal(p.points(WHITE).length, 32);
+
+  // What the screen shows: each row of the pointer square's top edge is two device rows,
+  // each pixel two device pixels, with no blending at the edges.
+  const shot = (await page.screenshot({ clip: { x: box.left, y: box.top, width: 1280, height: 960 } }))
+                   .toString("base64");
+  const rows = await page.evaluate(async ([png, vga]) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const ctx = canvas.getContext("2d");
+    ctx.drawImage(image, 0, 0);
+    const strip = ctx.getImageData(580, 390, 40, 6).data;
+    const colours = new Map(vga.map((rgb, i) => [rgb, i]));
+    const out = [];
+    for (let y = 0; y < 6; y++) {
+      const row = [];
+      for (let x = 0; x < 40; x++) {
+        const i = 4 * (y * 40 + x);
+        row.push(colours.get((strip[i] << 16) | (strip[i + 1] << 8) | strip[i + 2]) ?? -1);
+      }
+      out.push(row);
+    }
+    return out;
+  }, [shot, VGA]);
+  for (let y = 0; y < 6; y++) {
+    for (let x = 0; x < 40; x++) {
+      assert.equal(rows[y][x], p.at((580 + x) >> 1, (390 + y) >> 1), `device pixel ${580 + x},${390 + y}`);
+    }
+  }
+
+  await click(page, 20, 20);
+  assert.equal((await picture(page)).points(CYAN, COLOUR_SQUARE).length, 21 * 21);
+  await page.close();
+});
+
+test("a drag that ends outside the canvas ends there", async () => {
+  const page = await start();
+  const white = await oneSelectedRectangle(page);
+  const [x1, y1] = bounds(white);
+  await moveTo(page, x1, y1);
+  await page.mouse.down();
+  const box = await canvasBox(page);
+  await page.mouse.move(box.left - 100, box.top + y1 + 10, { steps: 8 });  // off to the left
+  await page.mouse.up();
+  await settle(page);
+  // Back over the canvas with the button up: the rectangle stays where the drag left it,
+  // stopped at the left edge.
+  await moveTo(page, ...PARK, 5);
+  const after = withoutPointer((await picture(page)).points(WHITE, [0, 35, 639, 445]), PARK);
+  assert.equal(key(after), key(shifted(white, -x1, 10)));
+  await page.close();
+});
+
+test("Esc ends the editor, the page says so and starts it again", async () => {
+  const page = await start();
+  await keys(page, "Escape");
+  assert.match(await pageText(page), /figedit has ended/);
+  assert.equal(await page.isVisible("#screen"), false);
+  await page.click("#again");
+  await page.waitForFunction(() => !document.getElementById("screen").hidden);
+  await settle(page);
+  const p = await picture(page);
+  assert.equal(p.points(GREEN, COLOUR_SQUARE).length, 21 * 21);
+  await page.close();
+});
+
+test("Ctrl+Break stops the editor at once", async () => {
+  const page = await start();
+  await keys(page, "Control+Pause");
+  assert.match(await pageText(page), /Ctrl\+Break \(exit code 255\)/);
+  assert.equal(await page.isVisible("#screen"), false);
+  await page.close();
+});
+
+test("an idle page runs no pass; input runs them", async () => {
+  const page = await start();
+  const before = await page.evaluate(() => Module._figedit_passes());
+  await page.waitForTimeout(1500);
+  assert.equal(await page.evaluate(() => Module._figedit_passes()), before);
+  await moveTo(page, ...PARK, 4);
+  assert.ok((await page.evaluate(() => Module._figedit_passes())) > before);
+  await page.close();
+});
+
+test("start-up failures are the page's text in place of the canvas", async () => {
+  const cases = [
+    ["no fine pointer and no touch screen", NO_MOUSE, 1, () => {
+      const real = window.matchMedia.bind(window);
+      window.matchMedia = (q) => (q.includes("pointer") ? { matches: false, media: q } : real(q));
+    }],
+    ["no canvas to draw on", NO_GRAPHICS, 2, () => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    }],
+  ];
+  for (const [name, message, code, sabotage] of cases) {
+    const page = await context.newPage();
+    await page.addInitScript(sabotage);
+    await open(page);
+    assert.equal(await pageText(page), `${message}\n${PRESS_ANY_KEY}\n(exit code ${code})\n`, name);
+    assert.equal(await page.isVisible("#screen"), false, name);
+    await page.close();
+  }
+});
+
+test("a touch screen without a mouse starts the editor", async () => {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    const real = window.matchMedia.bind(window);
+    window.matchMedia = (q) => q.includes("pointer")
+        ? { matches: q.includes("coarse"), media: q } : real(q);
+    Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
+  });
+  await open(page);
+  await settle(page);
+  assert.equal(await page.isVisible("#screen"), true);
+  await page.close();
+});
+

@@ -1,0 +1,132 @@
+// figedit in a browser page: the editor on the canvas, the page's keyboard and pointer, and
+// the standard random generator. The page owns the loop: an event that brings input asks
+// for an animation frame, which runs one pass; nothing runs while nothing happens.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+
+#include "editor/editor.h"
+#include "platform/graph.h"
+#include "platform/std_random.h"
+#include "platform/web/web_platform.h"
+
+// The page's side, in page.js.
+EM_JS(void, figedit_page_line, (const char* utf8), { figeditPage.line(UTF8ToString(utf8)); });
+EM_JS(void, figedit_page_ended, (int code), { figeditPage.ended(code); });
+
+namespace {
+
+using namespace figedit;
+
+// Ctrl+Break ends the editor at once, without its shutdown, as the DOS console library did.
+constexpr int kExitBreak = 255;
+
+// The start-up messages go to the page, which shows them in place of the canvas. No key
+// can be waited for: the page never blocks.
+class PageConsole final : public Console {
+ public:
+  void WriteLine(std::string_view text) override { figedit_page_line(std::string(text).c_str()); }
+  void WaitKey() override {}
+};
+
+// One run of the editor, from Init to its end.
+struct Session {
+  explicit Session(WebPlatform& platform)
+      : graph(platform), editor({graph, platform, platform, console, random}) {}
+  Graph graph;
+  PageConsole console;
+  StdRandom random;
+  Editor editor;
+};
+
+class WebApp {
+ public:
+  WebApp() {
+    platform_.SetInputHandler([this] { RequestFrame(); });
+    platform_.SetBreakHandler([this] {
+      // Ends at once: the rest of this pass draws on a closed display, then the session is
+      // dropped without the editor's shutdown.
+      broken_ = true;
+      platform_.Forget();
+      platform_.Close();
+    });
+  }
+
+  void Start() {
+    if (session_) return;
+    platform_.Forget();
+    broken_ = false;
+    session_ = std::make_unique<Session>(platform_);
+    const int code = session_->editor.Init();
+    if (code != kExitOk) {
+      End(code);
+      return;
+    }
+    RequestFrame();  // the first frame
+  }
+
+  int Passes() const { return passes_; }
+
+ private:
+  void RequestFrame() {
+    if (frame_requested_ || !session_) return;
+    frame_requested_ = true;
+    emscripten_request_animation_frame(&WebApp::Frame, this);
+  }
+
+  static EM_BOOL Frame(double, void* self) {
+    auto& app = *static_cast<WebApp*>(self);
+    app.frame_requested_ = false;
+    if (!app.session_) return EM_FALSE;
+    ++app.passes_;
+    const bool running = app.session_->editor.Pass();
+    if (app.broken_) {
+      app.End(kExitBreak);
+    } else if (!running) {
+      app.session_->editor.Done();
+      app.End(kExitOk);
+    } else if (app.platform_.InputWaiting()) {
+      // One key per pass, as the BIOS queue gives them: the rest waits for the next frame.
+      app.RequestFrame();
+    }
+    return EM_FALSE;
+  }
+
+  void End(int code) {
+    session_.reset();
+    platform_.Close();
+    figedit_page_ended(code);
+  }
+
+  WebPlatform platform_;
+  std::unique_ptr<Session> session_;
+  bool frame_requested_ = false;
+  bool broken_ = false;
+  int passes_ = 0;
+};
+
+std::unique_ptr<WebApp> g_app;
+
+}  // namespace
+
+extern "C" {
+
+// The page's "start again" after the editor ended.
+EMSCRIPTEN_KEEPALIVE void figedit_restart() {
+  if (g_app) g_app->Start();
+}
+
+// Passes run so far, for the page's tests: an idle page runs none.
+EMSCRIPTEN_KEEPALIVE int figedit_passes() {
+  return g_app ? g_app->Passes() : 0;
+}
+}
+
+int main() {
+  // Lives as long as the page: main returns and the page's events go on.
+  g_app = std::make_unique<WebApp>();
+  g_app->Start();
+  return 0;
+}
