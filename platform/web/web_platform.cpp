@@ -86,11 +86,18 @@ void WebPlatform::Close() {
 
 void WebPlatform::Show(Graph& surface) {
   if (!open_) return;
+  // Only what changed since the last frame is converted and put; all of it once the canvas
+  // has to be drawn again.
+  ScreenRect rect = surface.ChangedRect();
   const bool changed = surface.TakeChanged();
-  if (!changed && !repaint_) return;
-  ConvertFrame(surface.Pixels(), surface.ShownPalette(), PixelFormat::Rgba32, rgba_.data(),
-               kScreenWidth * 4);
-  figedit_page_put(rgba_.data(), 0, 0, kScreenWidth, kScreenHeight);
+  if (repaint_) {
+    rect = ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  } else if (!changed || rect.Empty()) {
+    return;
+  }
+  ConvertRect(surface.Pixels(), surface.ShownPalette(), PixelFormat::Rgba32, rect, rgba_.data(),
+              kScreenWidth * 4);
+  figedit_page_put(rgba_.data(), rect.X1, rect.Y1, rect.X2 - rect.X1 + 1, rect.Y2 - rect.Y1 + 1);
   repaint_ = false;
 }
 
