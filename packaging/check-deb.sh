@@ -1,60 +1,24 @@
 #!/usr/bin/env bash
-# check-deb.sh PACKAGE.deb: fails unless the package holds the program, its desktop entry, an
-# icon at every size, the manual page, the licence and the changelog, each as it should be
-# and of the package's version, and depends on SDL2. Prints one line per check and
-# "count: N checks" at the end.
+# check-deb.sh PACKAGE.deb: fails unless the package depends on SDL2 and installs under /usr
+# all that check-install.sh looks for, of the package's version. Prints one line per check
+# and "count: N checks" at the end.
 set -euo pipefail
 
 deb=${1:?usage: check-deb.sh PACKAGE.deb}
-sizes=(16 22 24 32 48 64 128 256)
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-checks=0
-failed=0
-check() {  # check WHAT COMMAND...: one check, reported whichever way it goes.
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@" >"$work/out" 2>&1; then
-    echo "ok      $what"
-  else
-    failed=$((failed + 1))
-    echo "FAILED  $what"
-    sed 's/^/        /' "$work/out"
-  fi
-}
-
 dpkg-deb -x "$deb" "$work/root"
-root=$work/root/usr
-
-check "the program is usr/bin/figedit, executable" test -f "$root/bin/figedit" -a -x "$root/bin/figedit"
-check "the program is linked with SDL2" grep -q "libSDL2" <(readelf -d "$root/bin/figedit" 2>&1)
-check "Depends names libsdl2" grep -q "libsdl2-2.0-0" <(dpkg-deb -f "$deb" Depends)
-check "the desktop entry is there and valid" \
-  desktop-file-validate "$root/share/applications/figedit.desktop"
-check "the desktop entry starts figedit" \
-  grep -qx -e "Exec=figedit" "$root/share/applications/figedit.desktop"
-check "the desktop entry names the icon" \
-  grep -qx -e "Icon=figedit" "$root/share/applications/figedit.desktop"
-for size in "${sizes[@]}"; do
-  icon=$root/share/icons/hicolor/${size}x${size}/apps/figedit.png
-  check "the icon of $size pixels is a PNG of $size x $size" \
-    grep -q "PNG image data, $size x $size," <(file -b "$icon" 2>&1)
-done
-check "the manual page is compressed" gzip -t "$root/share/man/man1/figedit.1.gz"
-check "the manual page renders without warnings" bash -c \
-  '[[ -s "$1" ]] && out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null) &&
-   [[ -z "$out" ]] || { echo "$out"; false; }' _ "$root/share/man/man1/figedit.1.gz"
-check "the licence is there" grep -q "MIT\|Expat" "$root/share/doc/figedit/copyright"
-version=$(dpkg-deb -f "$deb" Version)
-check "the changelog's latest entry is version $version" bash -c \
-  'zcat "$1" | head -n 1 | grep -qF "figedit ($2)"' _ "$root/share/doc/figedit/changelog.gz" "$version"
-check "the manual page is of version $version" bash -c \
-  'zcat "$1" | head -n 1 | grep -qF "\"figedit $2\""' _ "$root/share/man/man1/figedit.1.gz" "$version"
-
-echo "count: $checks checks"
-if ((failed)); then
-  echo "$failed of $checks package checks failed"
-  exit 1
+if grep -q "libsdl2-2.0-0" <(dpkg-deb -f "$deb" Depends); then
+  echo "ok      Depends names libsdl2"
+  status=0
+else
+  echo "FAILED  Depends names libsdl2"
+  echo "        Depends: $(dpkg-deb -f "$deb" Depends)"
+  status=1
 fi
+"$here/check-install.sh" "$work/root/usr" "$(dpkg-deb -f "$deb" Version)" >"$work/log" || status=1
+grep -v '^count: ' "$work/log"
+echo "count: $(($(grep -oE '^count: [0-9]+' "$work/log" | grep -oE '[0-9]+') + 1)) checks"
+exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package in build-deb/ with Debian's hardening flags, checks what it holds
-# and depends on, checks that those checks catch broken packages, and runs lintian. Needs
-# dpkg-dev, lintian, desktop-file-utils, file and man-db (scripts/setup.sh --test).
+# Builds figedit in build-deb/ as Debian builds packages, checks what cmake --install puts in
+# place, makes the Debian package and checks what it holds and depends on, checks that those
+# checks catch broken packages, and runs lintian. Needs dpkg-dev, lintian, desktop-file-utils,
+# file and man-db (scripts/setup.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,19 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DFIGEDIT_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build build-deb -j "$(nproc)"
+
+# The plain build: no test library looked for, and cmake --install puts everything in place.
+echo "--- cmake --install"
+if grep -qE '^(GTest|benchmark)_DIR' build-deb/CMakeCache.txt; then
+  echo "FAILED  a build without options looked for a test library"
+  exit 1
+fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-deb/CMakeCache.txt)
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install build-deb --prefix "$prefix"
+packaging/check-install.sh "$prefix" "$version" | tee build-deb/install.log
+
 rm -f build-deb/*.deb
 (cd build-deb && cpack -G DEB)
 deb=$(ls build-deb/figedit_*.deb)
@@ -30,6 +44,9 @@ echo "--- lintian"
 lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog \
   --info --display-info "$deb"
 
-checks=$(grep -oE '^count: [0-9]+' build-deb/check.log | grep -oE '[0-9]+')
-faults=$(grep -oE '^count: [0-9]+' build-deb/faults.log | grep -oE '[0-9]+')
-echo "count: $((checks + faults)) package checks ($checks on the package, $faults broken packages caught, lintian clean)"
+count() { grep -oE '^count: [0-9]+' "$1" | grep -oE '[0-9]+'; }
+installed=$(count build-deb/install.log)
+checks=$(count build-deb/check.log)
+faults=$(count build-deb/faults.log)
+echo "count: $((installed + checks + faults)) package checks ($installed on the install," \
+  "$checks on the package, $faults broken packages caught; lintian clean)"
