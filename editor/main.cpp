@@ -30,6 +30,10 @@ namespace {
 
 using namespace figedit;
 
+// Exit codes besides the editor's own (0 after Esc, 1 without a mouse, 2 without graphics).
+// Losing the X display while the editor runs: the editor shuts down as after Esc, and the
+// program ends with this code.
+constexpr int kExitDisplayLost = 3;
 // Ctrl+Break ends the program at once, without the editor's shutdown, as the DOS console
 // library did.
 constexpr int kExitBreak = 255;
@@ -188,7 +192,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   }
   if (recorder) recorder->Finish(clock.Pass);
   editor.Done();
-  return kExitOk;
+  return sdl.DisplayLost() ? kExitDisplayLost : kExitOk;
 }
 
 }  // namespace

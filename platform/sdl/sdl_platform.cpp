@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/key_codes.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
 
@@ -53,7 +54,8 @@ SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
   Close();
-  SDL_Quit();
+  // SDL_Quit would destroy the windows left after the display was lost.
+  if (!display_lost_) SDL_Quit();
 }
 
 bool SdlPlatform::Open() {
@@ -102,6 +104,8 @@ bool SdlPlatform::OpenWindow() {
                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   if (!texture_) return false;
 
+  WatchForDisplayLoss(window_.get(), display_lost_);
+
   // The editor draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -121,6 +125,14 @@ void SdlPlatform::Close() {
   shown_ = nullptr;
   full_screen_ = false;
   note_until_.reset();
+  if (display_lost_) {
+    // Destroying a window waits for the server's answer, which will never come now. The
+    // objects stay, reachable from SDL, until the process ends.
+    static_cast<void>(texture_.release());
+    static_cast<void>(renderer_.release());
+    static_cast<void>(window_.release());
+    video_started_ = false;
+  }
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -133,7 +145,7 @@ void SdlPlatform::Close() {
 }
 
 void SdlPlatform::Show(Graph& surface) {
-  if (!window_) return;
+  if (!window_ || display_lost_) return;
   shown_ = &surface;
   RestoreTitle();
   if ((surface.Changed() || repaint_) && Clock::now() >= next_present_) Present(surface);
@@ -141,7 +153,12 @@ void SdlPlatform::Show(Graph& surface) {
 
 void SdlPlatform::Drain() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) Handle(event);
+  while (!display_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
+  // Without its display the window is gone for good: the editor ends as after Esc.
+  if (display_lost_ && !loss_typed_) {
+    keys_.push_back(kKeyEsc);
+    loss_typed_ = true;
+  }
 }
 
 void SdlPlatform::WaitForInput(const Graph& surface) {
@@ -156,13 +173,17 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
   if (surface.Changed() || repaint_) {
     until = until ? std::min(*until, next_present_) : next_present_;
   }
+  int timeout_ms = -1;
   if (until) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
-    if (wait.count() > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) != 0) {
-      Handle(event);
-    }
-  } else if (SDL_WaitEvent(&event) != 0) {
-    Handle(event);
+    timeout_ms = static_cast<int>(wait.count());
+  }
+  // On X11 the wait is on the display connection itself, which ends at once when the
+  // connection dies (SDL's own would try again for ever); the events are read after it.
+  if ((!until || timeout_ms > 0) && !WaitOnDisplay(window_.get(), timeout_ms)) {
+    const int got =
+        timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+    if (got != 0) Handle(event);
   }
   Drain();
   RestoreTitle();
@@ -292,11 +313,12 @@ bool SdlPlatform::KeyPressed() {
 
 std::uint8_t SdlPlatform::ReadKey() {
   // A blocking read: wait for the window to deliver a key. Without a window none can come.
-  while (keys_.empty() && window_) {
+  while (keys_.empty() && window_ && !display_lost_) {
     CheckBreak();
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) break;
     Handle(event);
+    Drain();  // types Esc once the display is lost
   }
   CheckBreak();
   if (keys_.empty()) return 0;

@@ -3,8 +3,9 @@
 // mouse driver, all fed by one event pump per pass of the editor's loop.
 //
 // Implements: Display (Open, Close, Show, WaitForInput), Keyboard (KeyPressed, ReadKey),
-// MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT and SIGTERM type
-// Esc; Ctrl+Break calls the break handler at the next keyboard poll. The window keeps three
+// MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT, SIGTERM and the
+// loss of the X display type Esc; Ctrl+Break calls the break handler at the next keyboard
+// poll. The window keeps three
 // keys the editor has no use for: F12 saves a screenshot, F11 and Alt+Enter switch full
 // screen (the desktop's size, whole-number scaling, centred, black around) on and off.
 //
@@ -38,6 +39,9 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
   void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
+  // Whether the display went away while the window was open. The loss types Esc, so the
+  // editor shuts down as usual; nothing is shown after it.
+  bool DisplayLost() const { return display_lost_; }
 
   // The window opens this many times 640 x 480 (from 1).
   void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
@@ -95,6 +99,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   bool video_started_ = false;
   int scale_ = 1;
+  bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
+  bool loss_typed_ = false;
 
   std::deque<std::uint8_t> keys_;
   bool break_pending_ = false;

@@ -288,6 +288,29 @@ def test_small_stack(program):
             app.kill()
 
 
+def test_display_lost(program):
+    """When the X server goes away under the running editor, figedit shuts down as after
+    Esc and ends with its own exit code, 3: idle, and busy drawing at that moment."""
+    for busy in (False, True):
+        what = "busy" if busy else "idle"
+        with XServer() as x:
+            app = Figedit(program, x)
+            try:
+                app.move(*PARK)
+                app.keys("r", "c", "e")
+                app.settled(lambda p: p.points(GREEN, MIDDLE), what="the new figures")
+                if busy:
+                    # Keys still arriving and frames being shown as the server dies.
+                    for _ in range(5):
+                        app.x.run("xdotool", "key", "--delay", "0", "Right", "Left", "Down")
+                x.process.kill()
+                x.process.wait()
+                rc = app.wait_exit(timeout=20)
+                check(rc == 3, f"{what}: losing the display ended figedit with {rc}, not 3")
+            finally:
+                app.kill()
+
+
 def test_endings(program):
     """Closing the window, SIGTERM and SIGINT end figedit with 0, as Esc does; Ctrl+Break ends
     it with 255 at once."""
@@ -448,6 +471,7 @@ TESTS = {
     "scaled": test_scaled,
     "endings": test_endings,
     "small_stack": test_small_stack,
+    "display_lost": test_display_lost,
     "no_mouse": test_no_mouse,
     "no_display": test_no_display,
     "signals_in_wait": test_signals_in_wait,
