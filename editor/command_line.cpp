@@ -182,6 +182,7 @@ Exit codes:
   0    quit with Esc or the window closed
   1    no mouse
   2    graphics (a window) could not start
+  3    the display went away while figedit ran
   64   the command line cannot be used
   65   the recording is not one figedit can replay
   66   the recording cannot be read

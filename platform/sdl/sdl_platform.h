@@ -5,9 +5,9 @@
 // Implements: Display (Open, Close, Show, WaitForInput), Keyboard (KeyPressed, ReadKey),
 // MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT, SIGTERM and the
 // loss of the X display type Esc; Ctrl+Break calls the break handler at the next keyboard
-// poll. The window keeps three
-// keys the editor has no use for: F12 saves a screenshot, F11 and Alt+Enter switch full
-// screen (the desktop's size, whole-number scaling, centred, black around) on and off.
+// poll. The window keeps three keys the editor has no use for: F12 saves a screenshot, F11
+// and Alt+Enter switch full screen (the desktop's size, whole-number scaling, centred, black
+// around) on and off.
 //
 // Show presents a changed frame, at most once per refresh, and never waits. WaitForInput,
 // between passes, gathers the window's events and sleeps while none brings input, so an
