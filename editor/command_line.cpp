@@ -26,7 +26,12 @@ constexpr OptionInfo kOptions[] = {
 };
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
 }
 
 bool SetPath(std::string_view name, std::string_view value, std::string& path, std::string& error) {

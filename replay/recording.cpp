@@ -54,7 +54,12 @@ bool ParseNumber(std::string_view word, std::uint64_t max, std::uint64_t& value)
 }
 
 std::string Quoted(std::string_view word) {
-  return "'" + std::string(word) + "'";
+  std::string quoted;
+  quoted.reserve(word.size() + 2);
+  quoted += '\'';
+  quoted += word;
+  quoted += '\'';
+  return quoted;
 }
 
 class Parser {
