@@ -106,7 +106,8 @@ def test_window_replay(program):
                 app.x.xdotool("click", "1")
                 shown = app.settled()
                 app.keys("Escape")
-                check(app.wait_exit() == 0, "the recorded run did not end with 0")
+                rc = app.wait_exit()
+                check(rc == 0, f"the recorded run ended with {rc}: {app.error_text()!r}")
             finally:
                 app.kill()
         # Without Esc at its end the replay's last picture stays on the screen.
