@@ -294,8 +294,11 @@ test("b changes the background and leaves the traces erased in the old one", asy
   await page.close();
 });
 
-test("a page twice the size shows every pixel as 2 x 2 and maps the pointer back", async () => {
-  const page = await start({ width: 1400, height: 1000 });
+test("a page resized to twice the size shows every pixel as 2 x 2 and maps the pointer back", async () => {
+  const page = await start();
+  assert.equal((await canvasBox(page)).width, 640);
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.waitForFunction(() => document.getElementById("screen").getBoundingClientRect().width === 1280);
   const box = await canvasBox(page);
   assert.equal(box.width, 1280);
   assert.equal(box.height, 960);
@@ -408,7 +411,7 @@ test("start-up failures are the page's text in place of the canvas", async () =>
   }
 });
 
-test("a touch screen without a mouse starts the editor", async () => {
+test("on a touch screen without a mouse a tap picks and a slide drags", async () => {
   const page = await context.newPage();
   await page.addInitScript(() => {
     const real = window.matchMedia.bind(window);
@@ -418,7 +421,36 @@ test("a touch screen without a mouse starts the editor", async () => {
   });
   await open(page);
   await settle(page);
-  assert.equal(await page.isVisible("#screen"), true);
+  assert.equal(await page.isVisible("#screen"), true, "the editor did not start");
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  const touch = async (type, x, y) => {
+    const [px, py] = await pagePoint(page, x, y);
+    await cdp.send("Input.dispatchTouchEvent",
+                   { type, touchPoints: type === "touchEnd" ? [] : [{ x: px, y: py }] });
+  };
+
+  const tap = async (x, y) => {
+    await touch("touchStart", x, y);
+    await touch("touchEnd");
+    await settle(page);
+  };
+  await tap(...PARK);  // the pointer goes where the finger was
+  await keys(page, "r");
+  const green = withoutPointer((await picture(page)).points(GREEN, MIDDLE), PARK);
+  const [x1, y1] = bounds(green);
+  await tap(...PARK);  // empty space: the new rectangle is let go
+  await tap(x1, y1);  // a tap on its corner picks it
+  let p = await picture(page);
+  assert.ok(withoutPointer(p.points(WHITE, MIDDLE), [x1, y1]).length > 0, "the tap did not pick");
+
+  await touch("touchStart", x1, y1);
+  for (let i = 1; i <= 6; i++) await touch("touchMove", x1 + 5 * i, y1 + 4 * i);
+  await touch("touchEnd");
+  await settle(page);
+  await tap(...PARK);  // empty space again: the rectangle shows in its colour
+  p = await picture(page);
+  assert.equal(key(p.points(GREEN, [0, 35, 639, 445])), key(shifted(green, 30, 24)),
+               "the slide did not move the rectangle by the finger's movement");
   await page.close();
 });
-
