@@ -360,6 +360,22 @@ test("a drag that ends outside the canvas ends there", async () => {
   await page.close();
 });
 
+test("a page that loses the focus in the middle of a drag lets the button go", async () => {
+  const page = await start();
+  const white = await oneSelectedRectangle(page);
+  const [x1, y1] = bounds(white);
+  await moveTo(page, x1, y1);
+  await page.mouse.down();
+  await moveTo(page, x1 + 10, y1, 2);
+  // Another window takes the focus; the release happens there and the page never hears it.
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  await moveTo(page, ...PARK, 5);
+  const after = withoutPointer((await picture(page)).points(WHITE, [0, 35, 639, 445]), PARK);
+  assert.equal(key(after), key(shifted(white, 10, 0)), "the drag went on after the focus left");
+  await page.mouse.up();
+  await page.close();
+});
+
 test("Esc ends the editor, the page says so and starts it again", async () => {
   const page = await start();
   await keys(page, "Escape");
