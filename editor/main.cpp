@@ -192,7 +192,14 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   }
   if (recorder) recorder->Finish(clock.Pass);
   editor.Done();
-  return sdl.DisplayLost() ? kExitDisplayLost : kExitOk;
+  if (sdl.DisplayLost()) return kExitDisplayLost;
+  // A recording cut short by a full disk would be refused later as ending early: say so now.
+  if (recording && !record_file.flush()) {
+    std::cerr << "figedit: the recording " << options.RecordPath
+              << " could not be written completely\n";
+    return kExitCannotWrite;
+  }
+  return kExitOk;
 }
 
 }  // namespace

@@ -134,6 +134,16 @@ def test_window_replay(program):
             finally:
                 app.kill()
 
+            # A recording that cannot be written completely (a full disk) is said at the end.
+            app = Figedit(program, x, args=["--record", "/dev/full"])
+            try:
+                app.keys("r", "Escape")
+                rc = app.wait_exit()
+                check(rc == 73 and "could not be written completely" in app.error_text(),
+                      f"recording to a full disk ended with {rc}: {app.error_text()!r}")
+            finally:
+                app.kill()
+
 
 def window_title(app):
     return app.x.xdotool("getwindowname", app.window).strip()
@@ -141,8 +151,9 @@ def window_title(app):
 
 def test_screenshot(program):
     """F12 writes the picture as shown into $XDG_PICTURES_DIR, named by date and time, and the
-    title says where; a folder that cannot be written is said in the title and changes
-    nothing else; the title goes back to figedit."""
+    title says where; the title goes back to figedit; in a window opened with --scale 2 the
+    screenshot is still 640 x 480; a folder that cannot be written is said in the title and
+    changes nothing else."""
     with tempfile.TemporaryDirectory() as pictures, XServer() as x:
         env = dict(x.env, XDG_PICTURES_DIR=pictures)
         app = Figedit(program, x, env=env)
@@ -168,6 +179,22 @@ def test_screenshot(program):
             # A second one in the same second gets a name of its own.
             app.keys("F12", "F12")
             wait_until(lambda: len(os.listdir(pictures)) == 3, 5, "three screenshot files")
+        finally:
+            app.kill()
+
+        # --scale 2 opens the window at 1280 x 960; a screenshot is still 640 x 480.
+        for name in os.listdir(pictures):
+            os.remove(os.path.join(pictures, name))
+        app = Figedit(program, x, env=env, args=["--scale", "2"])
+        try:
+            check(app.geometry() == (1280, 960), f"--scale 2 opened {app.geometry()}")
+            app.move(2 * 560, 2 * 120)
+            app.keys("c")
+            shown = app.settled(lambda p: len(p.points(GREEN)) > 4 * 21 * 21).downscaled(2)
+            app.keys("F12")
+            saved = wait_until(lambda: os.listdir(pictures), 5, "a screenshot of the scaled window")
+            difference = first_difference(read_png(os.path.join(pictures, saved[0])), shown)
+            check(difference is None, f"the scaled window's screenshot: {difference}")
         finally:
             app.kill()
 
@@ -335,6 +362,8 @@ def test_command_line(program):
             (["--replay", bad, "--png", png], 65, "bad.rec:5: the recording ends early"),
             (["--replay", cut, "--png", png], 65, "cut.rec:3: unknown input 'joystick'"),
             (["--replay", cut], 65, "cut.rec:3:"),
+            (["--record", os.path.join(folder, "no", "such.rec")], 73,
+             "cannot write the recording"),
         ]
         for args, want, says in cases:
             rc, out, err = run(program, *args)
