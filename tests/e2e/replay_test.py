@@ -10,6 +10,7 @@ Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -143,6 +144,33 @@ def test_window_replay(program):
                       f"recording to a full disk ended with {rc}: {app.error_text()!r}")
             finally:
                 app.kill()
+
+
+def test_record_endings(program):
+    """However the recorded run ends (the window closed, SIGTERM, Ctrl+Break), the recording
+    is whole and replays to the last picture the window showed."""
+    with tempfile.TemporaryDirectory() as folder, XServer() as x:
+        cases = [
+            ("window close", lambda app: close_window(x.display, app.window), 0),
+            ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
+            ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
+        ]
+        for name, end, want in cases:
+            recording = os.path.join(folder, "run.rec")
+            app = Figedit(program, x, args=["--record", recording])
+            try:
+                app.move(500, 100)
+                app.keys("l", "e", "Tab")
+                app.move(300, 420)
+                shown = app.settled()
+                end(app)
+                rc = app.wait_exit()
+                check(rc == want, f"{name}: exit code {rc}, not {want}: {app.error_text()!r}")
+            finally:
+                app.kill()
+            replayed = replay_to_png(program, recording, os.path.join(folder, "run.png"))
+            difference = first_difference(shown, replayed)
+            check(difference is None, f"{name}: the replay differs from the window: {difference}")
 
 
 def window_title(app):
@@ -378,6 +406,7 @@ TESTS = {
     "round_trip_editing": test_round_trip_editing,
     "round_trip_scaled": test_round_trip_scaled,
     "window_replay": test_window_replay,
+    "record_endings": test_record_endings,
     "screenshot": test_screenshot,
     "full_screen": test_full_screen,
     "command_line": test_command_line,
