@@ -194,6 +194,8 @@ void Editor::RedrawAll() {
     graph_.ClearDamage();
     return;
   }
+  last_repaired_.Clear();
+  last_repaired_.Add(kWholeScreen);
   const FigureList::Position saved = list_->GetPos();
   list_->First();
   Figure* figure = nullptr;
@@ -219,12 +221,15 @@ bool Editor::RepairDamage() {
   for (const ScreenRect& r : damage) {
     if (!list_->Reaching(r, reach_[i++])) return false;
   }
+  last_repaired_ = damage;
   // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
   // rectangles it lies in.
   i = 0;
   for (const ScreenRect& r : damage) {
     graph_.BeginRepair(r);
-    for (const FigureList::Position p : reach_[i++]) p->Fig->Show(graph_);
+    for (const FigureList::Position p : reach_[i++]) {
+      if (OutlineMayReach(*p->Fig, p->Kind, r)) p->Fig->Show(graph_);
+    }
     graph_.EndRepair();
   }
   // The pen as the full walk leaves it: the oldest figure's.

@@ -75,6 +75,8 @@ class Editor {
   // For tests: every redraw walks and draws the whole list and every press tests the whole
   // list, as the editor did before it repaired only the damage. What it shows is the same.
   void SetFullRedraw(bool full) { full_redraw_ = full; }
+  // For benchmarks: what the last redraw repaired; the whole screen when it drew everything.
+  const DamageRegion& LastRepaired() const { return last_repaired_; }
 
  private:
   // The picking half of a left press outside the colour square.
@@ -101,6 +103,7 @@ class Editor {
   bool quit_ = false;
   bool graphics_on_ = false;  // between a good start and Done
   bool full_redraw_ = false;
+  DamageRegion last_repaired_;
 
   // Reused from pass to pass: the figures found for each damage rectangle or under a press.
   std::vector<FigureList::Position> reach_[DamageRegion::kMaxRects];

@@ -21,6 +21,12 @@ class Figure;
 // tolerance.
 ScreenRect FigureBox(const Figure& figure, std::uint8_t kind);
 
+// False only where the figure's outline certainly lights no pixel of r (screen
+// coordinates): r lies inside a rectangle's outline, or the exact line or ellipse passes
+// more than a pixel and a half from it. The surface lights the pixels of lines and curves
+// within that distance of the exact shape; arcs are taken as their whole ellipse.
+bool OutlineMayReach(const Figure& figure, std::uint8_t kind, const ScreenRect& r);
+
 class FigureIndex {
  public:
   // How far beyond its box a figure can be hit: the hit tolerance (6, strict) plus one.

@@ -12,6 +12,8 @@
 
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
 
 namespace figedit {
 namespace {
@@ -100,6 +102,49 @@ TEST(FigureIndexTest, FindsWhatTestingEveryBoxFindsNewestFirst) {
   EXPECT_EQ(index.Size(), 0u);
   EXPECT_TRUE(index.Reaching({0, 0, 639, 479}, got));
   EXPECT_TRUE(got.empty());
+}
+
+// Where the outline test says a figure misses a rectangle, drawing it there lights nothing;
+// and it does skip a good part of the figures whose box alone meets the rectangle.
+TEST(FigureIndexTest, OutlineTestSkipsOnlyFiguresThatDrawNothingThere) {
+  std::mt19937 rng(4);
+  const auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  HeadlessDisplay display;
+  Graph g(display);
+  int skipped = 0, meeting = 0;
+  for (int t = 0; t < 20000; ++t) {
+    const auto kind = static_cast<std::uint8_t>(u(1, 4));
+    const auto x = static_cast<std::int16_t>(u(-50, 690)),
+               y = static_cast<std::int16_t>(u(-50, 530));
+    std::unique_ptr<Figure> f = MakeFigure(kind, x, y, 10, 1);
+    const bool thin = u(0, 4) == 0;
+    f->W = static_cast<std::int16_t>(thin ? u(-3, 3) : u(-120, 120));
+    f->H = static_cast<std::int16_t>(u(0, 4) == 0 ? u(-3, 3) : u(-90, 90));
+    if (u(0, 30) == 0) f->W = static_cast<std::int16_t>(u(-32768, 32767));
+    if (auto* e = dynamic_cast<EllipseFigure*>(f.get())) {
+      e->StartAngle = static_cast<std::uint16_t>(u(0, 65535));
+      e->EndAngle = static_cast<std::uint16_t>(u(0, 65535));
+    }
+    const int rx = u(0, 639), ry = u(0, 479);
+    const ScreenRect r{rx, ry, std::min(639, rx + u(0, 60)), std::min(479, ry + u(0, 40))};
+    if (!FigureBox(*f, kind).Meets(r)) continue;
+    ++meeting;
+    if (OutlineMayReach(*f, kind, r)) continue;
+    ++skipped;
+    g.SetFillStyle(SolidFill, 0);
+    g.Bar(r.X1, r.Y1, r.X2, r.Y2);
+    g.BeginRepair(r);
+    f->Draw(g, 7);
+    g.EndRepair();
+    for (int py = r.Y1; py <= r.Y2; ++py) {
+      for (int px = r.X1; px <= r.X2; ++px) {
+        ASSERT_EQ(g.GetPixel(px, py), 0)
+            << "kind " << int{kind} << " at " << f->X << "," << f->Y << " extents " << f->W << ","
+            << f->H << " lights " << px << "," << py;
+      }
+    }
+  }
+  EXPECT_GT(skipped, meeting / 10) << skipped << " of " << meeting;
 }
 
 struct BoxCase {

@@ -1,0 +1,371 @@
+// What the editor's passes cost with many figures: RedrawAll, a drag, the keys l, Tab and
+// Space, and a press on empty ground, at 1 000, 10 000 and 100 000 figures, spread over the
+// screen or where Add puts them (all near the middle). Each runs with the redraw bounded to
+// the damage and with the full redraw that walks every figure, and beside its limit: plain
+// stores of the pixels that the redraw bounded to the damage has to write, timed in the same
+// iterations, with the ratio. The frame conversion is timed beside a plain loop of the rows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "editor/editor.h"
+#include "figurelist/figure_index.h"
+#include "geometry/hit_test.h"
+#include "platform/frame.h"
+#include "platform/headless/headless.h"
+#include "platform/int33.h"
+#include "platform/key_codes.h"
+#include "platform/std_random.h"
+
+namespace figedit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Shows nothing: presenting is measured on its own.
+class NullDisplay final : public Display {
+ public:
+  bool Open() override { return true; }
+  void Close() override {}
+  void Show(Graph& surface) override { surface.TakeChanged(); }
+  void WaitForInput(const Graph&) override {}
+};
+
+// A mouse driver that only answers: no record of the calls, which would grow every pass.
+class BenchMouse final : public MouseDriverPort {
+ public:
+  std::uint16_t buttons = 0;
+  std::uint16_t x = 600;
+  std::uint16_t y = 470;
+
+  FarPointer GetIntVec33() override { return {0xC800, 0x0010}; }
+  void Int33(MouseRegs& regs) override {
+    if (regs.AX == 0) {  // reset
+      regs.AX = 0xFFFF;
+      regs.BX = 2;
+    } else if (regs.AX == 3) {  // position and buttons
+      regs.BX = buttons;
+      regs.CX = x;
+      regs.DX = y;
+    }
+  }
+  std::uint8_t GetVideoMode() override { return 0x12; }
+};
+
+enum Placement { kSpread = 0, kWhereAddPutsThem = 1 };
+enum Redraw { kBounded = 0, kFull = 1 };
+
+struct Bench {
+  NullDisplay display;
+  Graph graph{display};
+  ScriptedKeyboard keyboard;
+  BenchMouse mouse;
+  RecordingConsole console;
+  StdRandom random{20261222};
+  Editor editor{EditorPlatform{graph, keyboard, mouse, console, random}};
+
+  Bench(int n, Placement placement, Redraw redraw) {
+    editor.Init();
+    editor.SetFullRedraw(redraw == kFull);
+    FigureList& list = *editor.List();
+    std::mt19937 rng(7);
+    const auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < n; ++i) {
+      list.Add(static_cast<std::uint8_t>(1 + i % 4), static_cast<std::uint16_t>(1 + i % 15));
+      if (placement == kSpread) {
+        Figure* f = list.GetPos()->Fig.get();
+        f->X = static_cast<std::int16_t>(u(0, 639));
+        f->Y = static_cast<std::int16_t>(u(0, 479));
+        list.Reindex(list.GetPos());
+      }
+    }
+    editor.RedrawAll();
+    graph.TakeChanged();
+  }
+
+  void Key(std::uint8_t code) {
+    keyboard.Type({code});
+    editor.Pass();
+  }
+  void Extended(std::uint8_t scan) {
+    keyboard.TypeExtended(scan);
+    editor.Pass();
+  }
+  void Mouse(std::uint16_t buttons, int x, int y) {
+    mouse.buttons = buttons;
+    mouse.x = static_cast<std::uint16_t>(x);
+    mouse.y = static_cast<std::uint16_t>(y);
+    editor.Pass();
+  }
+};
+
+// The pixels the last redraw had to write: every figure that reaches a rectangle it
+// repaired, cut to that rectangle, found by testing every figure, as (offset, colour) pairs.
+// Each figure is drawn alone on two scratch surfaces, one black and one white, so a pixel
+// it writes shows on one of them whatever its colour.
+struct Stores {
+  std::vector<std::uint32_t> at;
+  std::vector<std::uint8_t> colour;
+};
+
+Stores RedrawStores(const Bench& b) {
+  Stores s;
+  NullDisplay d0, d1;
+  Graph black(d0), white(d1);
+  black.SetBkColor(b.graph.GetBkColor());
+  white.SetBkColor(b.graph.GetBkColor());
+  white.SetFillStyle(SolidFill, 15);
+  white.Bar(0, 0, 639, 479);
+  for (const ScreenRect& r : b.editor.LastRepaired()) {
+    for (const ListNode* node = b.editor.List()->Head(); node != nullptr; node = node->Next.get()) {
+      const ScreenRect box = Intersection(FigureBox(*node->Fig, node->Kind), r);
+      if (box.Empty()) continue;
+      for (Graph* g : {&black, &white}) {
+        g->BeginRepair(r);
+        node->Fig->Show(*g);
+        g->EndRepair();
+      }
+      for (int y = box.Y1; y <= box.Y2; ++y) {
+        for (int x = box.X1; x <= box.X2; ++x) {
+          const std::uint8_t k = black.GetPixel(x, y), w = white.GetPixel(x, y);
+          if (k == 0 && w == 15) continue;
+          s.at.push_back(static_cast<std::uint32_t>(y * kScreenWidth + x));
+          s.colour.push_back(k != 0 ? k : w);
+        }
+      }
+      black.SetFillStyle(SolidFill, 0);
+      black.Bar(box.X1, box.Y1, box.X2, box.Y2);
+      white.SetFillStyle(SolidFill, 15);
+      white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    }
+  }
+  return s;
+}
+
+void StoreAll(const Stores& s, std::uint8_t* fb) {
+  const std::size_t n = s.at.size();
+  for (std::size_t i = 0; i < n; ++i) fb[s.at[i]] = s.colour[i];
+}
+
+// Runs step (the timed pass) and, untimed, after (what puts the state back), reporting the
+// pass's time beside the plain stores of the redraw that the first pass made.
+template <class Step, class After>
+void SideBySide(benchmark::State& state, Bench& b, Step step, After after) {
+  step();
+  const Stores stores = RedrawStores(b);
+  after();
+  std::vector<std::uint8_t> plain(kScreenWidth * kScreenHeight);
+  double pass_seconds = 0, limit_seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    step();
+    const auto t1 = Clock::now();
+    StoreAll(stores, plain.data());
+    benchmark::DoNotOptimize(plain.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    after();
+    const double pass = std::chrono::duration<double>(t1 - t0).count();
+    pass_seconds += pass;
+    limit_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(pass);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["limit_us"] = 1e6 * limit_seconds / n;
+  state.counters["ratio"] = limit_seconds > 0 ? pass_seconds / limit_seconds : 0;
+  state.counters["stores"] = static_cast<double>(stores.at.size());
+}
+
+void Configure(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "add_placement", "full"});
+  for (const int full : {kBounded, kFull}) {
+    for (const int placement : {kSpread, kWhereAddPutsThem}) {
+      for (const int n : {1000, 10000, 100000}) b->Args({n, placement, full});
+    }
+  }
+  b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+Bench MakeBench(const benchmark::State& state) {
+  return Bench(static_cast<int>(state.range(0)), static_cast<Placement>(state.range(1)),
+               static_cast<Redraw>(state.range(2)));
+}
+
+// A redraw after the newest figure was damaged, as after an Add.
+void BM_RedrawAll(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  const ListNode* newest = b.editor.List()->Head();
+  const ScreenRect box = FigureBox(*newest->Fig, newest->Kind);
+  SideBySide(
+      state, b,
+      [&] {
+        b.graph.AddDamage(box);
+        b.editor.RedrawAll();
+      },
+      [] {});
+}
+BENCHMARK(BM_RedrawAll)->Apply(Configure);
+
+// Picks a figure by pressing on it and keeps the button held.
+void Grab(Bench& b) {
+  std::mt19937 rng(3);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int x = 100 + static_cast<int>(rng() % 440), y = 100 + static_cast<int>(rng() % 280);
+    b.Mouse(kLeftButton, x, y);
+    if (b.editor.List()->GetPos() != nullptr) return;
+    b.Mouse(0, x, y);
+  }
+}
+
+// One movement of the pointer with a figure selected and the button held: the figure is
+// erased, moved and drawn, the pointer square follows, and the figures are redrawn.
+void BM_DragPass(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  Grab(b);
+  const int x = b.mouse.x, y = b.mouse.y;
+  bool there = false;
+  SideBySide(
+      state, b,
+      [&] {
+        there = !there;
+        b.Mouse(kLeftButton, there ? x + 3 : x, there ? y + 2 : y);
+      },
+      [] {});
+}
+BENCHMARK(BM_DragPass)->Apply(Configure);
+
+// l adds a line; Del, untimed, takes it away again so the count stays.
+void BM_KeyPassL(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  SideBySide(
+      state, b, [&] { b.Key('l'); }, [&] { b.Extended(kScanDel); });
+}
+BENCHMARK(BM_KeyPassL)->Apply(Configure);
+
+// Tab deselects the current figure, selects the next and writes the status line.
+void BM_KeyPassTab(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  SideBySide(
+      state, b, [&] { b.Key(kKeyTab); }, [] {});
+}
+BENCHMARK(BM_KeyPassTab)->Apply(Configure);
+
+// Space steps the current figure's mode: the status line and the figure drawn again.
+void BM_KeyPassSpace(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  b.Key(kKeyTab);
+  SideBySide(
+      state, b, [&] { b.Key(kKeySpace); }, [] {});
+}
+BENCHMARK(BM_KeyPassSpace)->Apply(Configure);
+
+bool Hits(const Figure& f, std::uint8_t kind, int x, int y) {
+  switch (kind) {
+    case kLineKind:
+      return NearLine(f.X, f.Y, f.W, f.H, x, y);
+    case kRectKind:
+      return NearRect(f.X, f.Y, f.W, f.H, x, y);
+    case kCircleKind:
+      return NearCircle(f.X, f.Y, f.W, x, y);
+    default:
+      return NearEllipse(f.X, f.Y, f.W, f.H, x, y);
+  }
+}
+
+// A place where a press hits no figure, away from the colour square; false when the
+// figures leave none.
+bool EmptyGround(Bench& b, int& ex, int& ey) {
+  std::vector<FigureList::Position> near;
+  for (int y = 479; y >= 40; y -= 7) {
+    for (int x = 639; x >= 40; x -= 7) {
+      if (!b.editor.List()->Near(x, y, near)) continue;
+      bool hit = false;
+      for (const FigureList::Position p : near) hit = hit || Hits(*p->Fig, p->Kind, x, y);
+      if (!hit) {
+        ex = x;
+        ey = y;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A press on empty ground and its release, without movement: the press tests the figures
+// and finds none.
+void BM_PressOnEmptyGround(benchmark::State& state) {
+  Bench b = MakeBench(state);
+  int x = 0, y = 0;
+  if (!EmptyGround(b, x, y)) {
+    state.SkipWithError("the figures leave no empty ground");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  b.Mouse(0, x, y);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    b.Mouse(kLeftButton, x, y);
+    b.Mouse(0, x, y);
+    const double pass = std::chrono::duration<double>(Clock::now() - t0).count();
+    seconds += pass;
+    state.SetIterationTime(pass);
+  }
+}
+BENCHMARK(BM_PressOnEmptyGround)->Apply(Configure);
+
+// Converting a changed rectangle of the frame through the palette into the texture's
+// format, beside a plain loop that looks up the same rows: the whole frame, the rectangle
+// of a drag pass at the middle, and that of a Tab pass (the status line, the colour square
+// and two figures).
+void BM_ConvertChangedRect(benchmark::State& state) {
+  const ScreenRect rects[] = {{0, 0, 639, 479}, {290, 215, 345, 262}, {10, 10, 368, 470}};
+  const ScreenRect r = rects[state.range(0)];
+  Graph::Framebuffer pixels{};
+  std::mt19937 rng(1);
+  for (auto& p : pixels) p = static_cast<std::uint8_t>(rng() & 15);
+  const Palette palette = VgaPalette();
+  std::vector<std::uint32_t> out(kScreenWidth * kScreenHeight), plain(out.size());
+  std::uint32_t table[16];
+  for (int i = 0; i < 16; ++i) {
+    table[i] = 0xFF000000u | (std::uint32_t{palette[static_cast<std::size_t>(i)].R} << 16) |
+               (std::uint32_t{palette[static_cast<std::size_t>(i)].G} << 8) |
+               palette[static_cast<std::size_t>(i)].B;
+  }
+  double convert_seconds = 0, limit_seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ConvertRect(pixels, palette, PixelFormat::Argb8888, r, out.data(), kScreenWidth * 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    for (int y = r.Y1; y <= r.Y2; ++y) {
+      const std::uint8_t* src = pixels.data() + y * kScreenWidth;
+      std::uint32_t* dst = plain.data() + y * kScreenWidth;
+      for (int x = r.X1; x <= r.X2; ++x) dst[x] = table[src[x]];
+    }
+    benchmark::DoNotOptimize(plain.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    const double convert = std::chrono::duration<double>(t1 - t0).count();
+    convert_seconds += convert;
+    limit_seconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(convert);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["limit_us"] = 1e6 * limit_seconds / n;
+  state.counters["ratio"] = limit_seconds > 0 ? convert_seconds / limit_seconds : 0;
+  state.counters["pixels"] = static_cast<double>(r.Area());
+}
+BENCHMARK(BM_ConvertChangedRect)
+    ->ArgName("rect")
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace figedit
