@@ -561,6 +561,7 @@ void Graph::UpdateClip() {
 }
 
 void Graph::Touched(i64 x1, i64 y1, i64 x2, i64 y2) {
+  ++draw_calls_;
   // A repair writes only inside the damage, which BeginRepair already counted as changed.
   if (repairing_) return;
   const ScreenRect r{static_cast<int>(std::max<i64>(std::min(x1, x2), clip_.X1)),

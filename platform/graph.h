@@ -98,6 +98,11 @@ class Graph {
   // convert and upload.
   ScreenRect ChangedRect() const { return changed_rect_; }
 
+  // Drawing calls that could write pixels, counted since the surface was made, repairs
+  // included. Drawing what is already there changes no pixel, so this is how a test sees
+  // that nothing was drawn.
+  std::uint64_t DrawCalls() const { return draw_calls_; }
+
   // Where drawing has written since ClearDamage: a few rectangles holding every pixel written,
   // worked out per call from its clipped bounds. A start of graphics and a change of the
   // background colour make it the whole screen. The editor's redraw repairs this region.
@@ -146,6 +151,7 @@ class Graph {
   bool changed_ = true;
   ScreenRect changed_rect_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   DamageRegion damage_;
+  std::uint64_t draw_calls_ = 0;
   ScreenRect repair_;
   bool repairing_ = false;
 };
