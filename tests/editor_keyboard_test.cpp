@@ -178,12 +178,66 @@ TEST_F(KeyboardTest, TabWalksTowardsOlderFiguresThenThroughNoCurrentEntry) {
 }
 
 TEST_F(KeyboardTest, TabOnAnEmptyListChangesNothing) {
+  // A state Tab could disturb: a drawing colour other than the first, a mode on the status
+  // line, and the marks a deleted figure left.
+  h.Click(20, 20);
+  h.MoveTo(kParkX, kParkY);
+  h.AddFigure('c', 320, 240, 15);
+  h.Key(kSpace);
+  h.Extended(83);
+  ASSERT_EQ(h.editor.List()->Count(), 0u);
+  ASSERT_TRUE(h.StatusLineShows("ModifType - Size"));
   const std::uint16_t colour = h.editor.Color();
+  ASSERT_EQ(colour, 3);
+  const Graph::Framebuffer frame = h.Frame();
+
   h.Key(kTab);
   h.Key(kTab);
+
+  EXPECT_EQ(h.keyboard.Pending(), 0u);
   EXPECT_EQ(h.CurrentIndex(), -1);
+  EXPECT_EQ(h.editor.List()->Count(), 0u);
   EXPECT_EQ(h.editor.Color(), colour);
-  EXPECT_TRUE(h.ColourSquareIs(2));
+  EXPECT_TRUE(h.StatusLineShows("ModifType - Size"));
+  EXPECT_TRUE(h.Frame() == frame) << "the colour square, the marks or the status line changed";
+}
+
+TEST_F(KeyboardTest, TabWithDelInBetweenSelectsFromWhereTheDeletionLeftTheList) {
+  h.AddFigure('c', 280, 200, 12);
+  h.AddFigure('r', 320, 240, 12);
+  h.AddFigure('l', 350, 270, 12);
+  Figure* const l = &h.Fig(0);
+  Figure* const r = &h.Fig(1);
+  Figure* const c = &h.Fig(2);
+  struct Step {
+    const char* key;
+    std::vector<Figure*> list;  // newest first
+    Figure* current;
+    std::vector<Figure*> selected;
+  };
+  const std::vector<Step> steps = {
+      {"Tab", {l, r, c}, r, {r}},   {"Del", {l, c}, c, {}},  // the next older of the deleted one,
+                                                             // not selected
+      {"Tab", {l, c}, nullptr, {}}, {"Tab", {l, c}, l, {l}}, {"Del", {c}, c, {}},
+      {"Tab", {c}, nullptr, {}},    {"Tab", {c}, c, {c}},    {"Del", {}, nullptr, {}},
+      {"Tab", {}, nullptr, {}},
+  };
+  int index = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << ++index << ", " << s.key);
+    if (std::string(s.key) == "Tab") {
+      h.Key(kTab);
+    } else {
+      h.Extended(83);
+    }
+    ASSERT_EQ(h.Figures(), s.list);
+    EXPECT_EQ(h.Current(), s.current);
+    std::vector<Figure*> selected;
+    for (Figure* f : h.Figures()) {
+      if (f->Selected) selected.push_back(f);
+    }
+    EXPECT_EQ(selected, s.selected);
+  }
 }
 
 TEST_F(KeyboardTest, DelRemovesTheCurrentAndMakesTheNextOlderOrElseNewerCurrent) {
@@ -221,6 +275,28 @@ TEST_F(KeyboardTest, DelRemovesTheCurrentAndMakesTheNextOlderOrElseNewerCurrent)
     // No white left on the figures' area: the deleted one was erased, none is selected.
     EXPECT_EQ(CountPixels(e.graph, 15, 200, 150, 500, 350), 0);
   }
+}
+
+// Del changes no figure's selection: a selected figure that becomes current stays selected
+// and shows white.
+TEST_F(KeyboardTest, DelKeepsTheSelectionOfTheFigureThatBecomesCurrent) {
+  h.AddFigure('c', 280, 200, 12);
+  Figure& rect = h.AddFigure('r', 320, 240, 12);
+  // Three Tabs: the circle, nothing, then the rectangle, selected.
+  h.Key(kTab);
+  h.Key(kTab);
+  h.Key(kTab);
+  ASSERT_EQ(h.Current(), &rect);
+  ASSERT_TRUE(rect.Selected);
+  h.AddFigure('l', 350, 270, 12);  // current now, unselected; the rectangle stays selected
+  ASSERT_TRUE(rect.Selected);
+
+  h.Extended(83);
+
+  EXPECT_EQ(h.Current(), &rect);
+  EXPECT_TRUE(rect.Selected);
+  // Its whole 13 x 13 outline is white.
+  EXPECT_EQ(CountPixels(h.graph, 15, 320, 240, 332, 252), 48);
 }
 
 TEST_F(KeyboardTest, DelOnTheOnlyFigureEmptiesTheListAndThenDoesNothing) {

@@ -136,8 +136,11 @@ TEST_F(MouseTest, PressesThatChangeNothingDrawNothing) {
   h.MoveTo(335, 240);
   const int presented = h.Presented();
   const Graph::Framebuffer frame = h.Frame();
+  // Drawing again what is there changes no pixel, so the drawing itself is counted.
+  const std::uint64_t draws = h.graph.DrawCalls();
   h.Press(335, 240);
   h.Release(335, 240);
+  EXPECT_EQ(h.graph.DrawCalls(), draws);
   EXPECT_EQ(h.CurrentIndex(), 0);
   EXPECT_FALSE(circle.Selected);
   EXPECT_TRUE(h.StatusLineShows(""));
@@ -149,26 +152,42 @@ TEST_F(MouseTest, PressesThatChangeNothingDrawNothing) {
   ASSERT_EQ(h.CurrentIndex(), -1);
   const int presented2 = h.Presented();
   const Graph::Framebuffer frame2 = h.Frame();
+  const std::uint64_t draws2 = h.graph.DrawCalls();
   h.Click(kParkX, kParkY);
+  EXPECT_EQ(h.graph.DrawCalls(), draws2);
   EXPECT_EQ(h.CurrentIndex(), -1);
   EXPECT_EQ(h.Presented(), presented2);
   EXPECT_TRUE(h.Frame() == frame2);
 }
 
 TEST_F(MouseTest, PollWithoutMovementOrPressDrawsNothing) {
-  h.AddFigure('c', 320, 240, 15);
-  h.MoveTo(335, 240);  // on the current figure's outline: pressing there changes nothing
-  const int presented = h.Presented();
-  const Graph::Framebuffer frame = h.Frame();
+  // Both ways of redrawing: repairing what was drawn over, and drawing every figure.
+  for (const bool full_redraw : {false, true}) {
+    SCOPED_TRACE(full_redraw ? "full redraw" : "repairing redraw");
+    EditorHarness e;
+    e.editor.SetFullRedraw(full_redraw);
+    e.SetMouse(0, kParkX, kParkY);
+    ASSERT_EQ(e.Start(), kExitOk);
+    e.AddFigure('c', 320, 240, 15);
+    e.AddFigure('r', 280, 200, 10);
+    e.MoveTo(335, 240);  // on the circle's outline
+    e.Click(335, 240);   // picks it: now current and selected
+    ASSERT_EQ(e.CurrentIndex(), 1);
+    const int presented = e.Presented();
+    const Graph::Framebuffer frame = e.Frame();
+    // Drawing again what is there changes no pixel, so the drawing itself is counted.
+    const std::uint64_t draws = e.graph.DrawCalls();
 
-  h.Passes(3);  // nothing happens
-  h.SetMouse(kLeftButton, 335, 240);
-  h.Passes(3);  // a press and a drag that does not move
+    e.Passes(3);  // nothing happens
+    e.SetMouse(kLeftButton, 335, 240);
+    e.Passes(3);  // a press on the current figure and a drag that does not move
 
-  EXPECT_EQ(h.Presented(), presented);
-  EXPECT_FALSE(h.graph.Changed());
-  EXPECT_TRUE(h.Frame() == frame);
-  EXPECT_EQ(h.Fig(0).X, 320);
+    EXPECT_EQ(e.graph.DrawCalls(), draws);
+    EXPECT_EQ(e.Presented(), presented);
+    EXPECT_FALSE(e.graph.Changed());
+    EXPECT_TRUE(e.Frame() == frame);
+    EXPECT_EQ(e.Fig(1).X, 320);
+  }
 }
 
 TEST_F(MouseTest, PressAndMoveInOnePollPicksThenDragsThePickedFigure) {
@@ -257,6 +276,104 @@ TEST_F(MouseTest, RightButtonCyclesTheModeOnlyOfASelectedCurrentFigure) {
   h.Click(450, 300, kRightButton);
   EXPECT_EQ(circle.ModifType, kColorMode);
   EXPECT_TRUE(h.StatusLineShows("ModifType - Color"));
+}
+
+// In one poll the left press is handled before the right: the right button then acts on the
+// figure the left one picked or put into Color mode.
+TEST_F(MouseTest, LeftPressIsHandledBeforeTheRightInTheSamePoll) {
+  struct Case {
+    const char* name;
+    int x, y;                  // where both buttons go down
+    std::uint8_t circle_mode;  // afterwards
+    std::uint8_t rect_mode;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      // The left press picks the circle (Move), then the right steps it on to Size; the
+      // rectangle, selected before, keeps Move.
+      {"pick", 335, 240, kSizeMode, kMoveMode, "ModifType - Size"},
+      // The left press on the colour square puts the selected rectangle into Color mode,
+      // then the right steps it on to Move.
+      {"colour square", 20, 20, kMoveMode, kMoveMode, "ModifType - Move"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness e;
+    e.SetMouse(0, kParkX, kParkY);
+    ASSERT_EQ(e.Start(), kExitOk);
+    Figure& circle = e.AddFigure('c', 320, 240, 15);
+    Figure& rect = e.AddFigure('r', 280, 200, 10);
+    e.Click(kParkX, kParkY);  // nothing current
+    e.Click(280, 205);        // the rectangle's left edge: current and selected
+    ASSERT_TRUE(rect.Selected);
+    ASSERT_EQ(e.CurrentIndex(), 0);
+    e.MoveTo(c.x, c.y);
+
+    e.Press(c.x, c.y, kLeftButton | kRightButton);
+
+    EXPECT_EQ(circle.ModifType, c.circle_mode);
+    EXPECT_EQ(rect.ModifType, c.rect_mode);
+    EXPECT_TRUE(e.StatusLineShows(c.status));
+  }
+}
+
+// The colour square steps the current figure's colour with 16-bit wrap-around, past 15 and
+// past 65535; the square and new figures take the stepped number, drawn by its low 4 bits.
+TEST_F(MouseTest, ColourSquareStepsAFiguresColourPastFifteenAndPast65535) {
+  struct Case {
+    std::uint16_t before, after;
+  };
+  for (const Case c : {Case{15, 16}, Case{65535, 0}, Case{31, 32}}) {
+    SCOPED_TRACE(::testing::Message() << c.before << " -> " << c.after);
+    EditorHarness e;
+    e.SetMouse(0, kParkX, kParkY);
+    ASSERT_EQ(e.Start(), kExitOk);
+    Figure& circle = e.AddFigure('c', 320, 240, 15);
+    circle.Color = c.before;  // where dragging in Color mode can bring it
+
+    e.Click(20, 20);
+
+    EXPECT_EQ(circle.Color, c.after);
+    EXPECT_EQ(e.editor.Color(), c.after);
+    EXPECT_TRUE(e.ColourSquareIs(static_cast<std::uint8_t>(c.after & 15)));
+    EXPECT_EQ(OutlinePixelsNotIn(e.graph, 320, 240, 15, static_cast<std::uint8_t>(c.after & 15)),
+              0);
+    e.MoveTo(kParkX, kParkY);
+    EXPECT_EQ(e.AddFigure('l', 300, 200, 10).Color, c.after) << "the next figure's colour";
+  }
+}
+
+// A press counts as on the colour square exactly inside the square widened by the tolerance,
+// 4 < x < 36 and 4 < y < 36; elsewhere it picks, and with no figure there it deselects.
+TEST_F(MouseTest, ColourSquareTakesPressesStrictlyWithinSixPixelsOfIt) {
+  struct Case {
+    int x, y;
+    bool on_square;
+  };
+  const std::vector<Case> cases = {
+      {4, 20, false}, {5, 20, true},  {35, 20, true}, {36, 20, false},
+      {20, 4, false}, {20, 5, true},  {20, 35, true}, {20, 36, false},
+      {5, 5, true},   {35, 35, true}, {4, 4, false},  {36, 36, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "press at " << c.x << ", " << c.y);
+    EditorHarness e;
+    e.SetMouse(0, kParkX, kParkY);
+    ASSERT_EQ(e.Start(), kExitOk);
+    Figure& circle = e.AddFigure('c', 320, 240, 15);
+
+    e.Click(c.x, c.y);
+
+    if (c.on_square) {
+      EXPECT_EQ(circle.Color, 3);
+      EXPECT_EQ(circle.ModifType, kColorMode);
+      EXPECT_EQ(e.CurrentIndex(), 0);
+    } else {
+      EXPECT_EQ(circle.Color, 2);
+      EXPECT_EQ(circle.ModifType, kMoveMode);
+      EXPECT_EQ(e.CurrentIndex(), -1) << "a press beside the square picks, and finds nothing";
+    }
+  }
 }
 
 TEST_F(MouseTest, DraggingResizesInSizeModeAndTurnsAnArcInAuxMode) {
