@@ -59,7 +59,7 @@ browser_tests() {
   (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error) || return 1
   local log status
   log=$(mktemp)
-  FIGEDIT_PAGE_DIR="$PWD/build-wasm/page" node --test tests/browser/ 2>&1 | tee "$log"
+  FIGEDIT_PAGE_DIR="$PWD/build-wasm/page" node --test --test-reporter=tap tests/browser/ 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   echo "count: $(grep -oE '^# pass [0-9]+' "$log" | grep -oE '[0-9]+$') browser tests"
   rm -f "$log"
