@@ -1,6 +1,8 @@
 // Fuzzes the whole editor on headless adapters: the input's bytes become start-up
-// conditions, keys and mouse states, one pass of the event loop at a time. After every pass
-// it checks what must always hold, and aborts (a finding) when something does not:
+// conditions, keys and mouse states, one pass of the event loop at a time, given to two
+// editors, the program's and one that redraws every figure. After every pass it checks what
+// must always hold, and aborts (a finding) when something does not:
+//   - both editors show the same pixels (repairing only what was drawn over is exact);
 //   - the list's links agree both ways, from the head and from the tail;
 //   - the current entry is one of the list's entries, or none;
 //   - the number of figures is the adds minus the deletes the keys asked for;
@@ -96,7 +98,7 @@ class AnyStateMouse final : public MouseDriverPort {
 // A fixed linear congruential generator: runs repeat exactly for the same input.
 class FixedRandom final : public RandomSource {
  public:
-  explicit FixedRandom(std::uint32_t seed) : state_(seed) {}
+  explicit FixedRandom(std::uint16_t seed) : state_(seed) {}
   void Randomize() override {}
   std::uint16_t Random(std::uint16_t n) override {
     state_ = state_ * 1103515245u + 12345u;
@@ -137,12 +139,25 @@ bool IsAddKey(std::uint8_t code) {
   return code == 'l' || code == 'r' || code == 'c' || code == 'e';
 }
 
+// One editor with the headless platform it runs on; the mouse driver is shared.
+struct Rig {
+  Rig(AnyStateMouse& mouse, std::uint16_t seed, bool full_redraw)
+      : random(seed), editor(EditorPlatform{graph, keyboard, mouse, console, random}) {
+    editor.SetFullRedraw(full_redraw);
+  }
+  HeadlessDisplay display;
+  Graph graph{display};
+  ScriptedKeyboard keyboard;
+  RecordingConsole console;
+  FixedRandom random;
+  Editor editor;
+};
+
+// Two editors given the same input: the program's, which redraws by repairing what was drawn
+// over, and one that redraws every figure. What they show must never differ.
 class Session {
  public:
-  explicit Session(Bytes& in)
-      : in_(in),
-        random_(in.Next16()),
-        editor_(EditorPlatform{graph_, keyboard_, mouse_, console_, random_}) {}
+  explicit Session(Bytes& in) : in_(in), seed_(in.Next16()) {}
 
   void Run() {
     const std::uint8_t start = in_.Next();
@@ -157,14 +172,17 @@ class Session {
         mouse_.reset_fails = true;
         break;
       case 3:
-        display_.refuse_open = true;
+        main_.display.refuse_open = true;
+        full_.display.refuse_open = true;
         break;
       default:
         mouse_.reset_buttons = static_cast<std::uint16_t>(start >> 3);  // 0 probes every call
         break;
     }
-    if (editor_.Init() != kExitOk) {
-      if (editor_.Pass()) Broken("a pass ran on an editor that did not start");
+    const int code = main_.editor.Init();
+    if (full_.editor.Init() != code) Broken("the two editors started differently");
+    if (code != kExitOk) {
+      if (main_.editor.Pass()) Broken("a pass ran on an editor that did not start");
       return;
     }
     CheckAll();
@@ -174,10 +192,12 @@ class Session {
     // The keys still queued are read, one a pass.
     while (running && !queued_.empty()) running = PassAndCheck();
 
-    editor_.Done();
-    if (editor_.List() != nullptr || editor_.Cursor() != nullptr)
-      Broken("shutdown left the list or the pointer square");
-    if (editor_.Pass()) Broken("a pass ran after shutdown");
+    for (Rig* rig : {&main_, &full_}) {
+      rig->editor.Done();
+      if (rig->editor.List() != nullptr || rig->editor.Cursor() != nullptr)
+        Broken("shutdown left the list or the pointer square");
+      if (rig->editor.Pass()) Broken("a pass ran after shutdown");
+    }
   }
 
  private:
@@ -216,7 +236,8 @@ class Session {
   }
 
   void Queue(std::uint8_t code) {
-    keyboard_.Type({code});
+    main_.keyboard.Type({code});
+    full_.keyboard.Type({code});
     queued_.push_back(code);
   }
 
@@ -233,18 +254,24 @@ class Session {
       scan = queued_.front();
       queued_.pop_front();
     }
-    return scan == kScanDel && editor_.List()->GetPos() != nullptr ? -1 : 0;
+    return scan == kScanDel && main_.editor.List()->GetPos() != nullptr ? -1 : 0;
   }
 
   bool PassAndCheck() {
     figures_ += ExpectedChange();
-    const bool running = editor_.Pass();
+    const bool running = main_.editor.Pass();
+    if (full_.editor.Pass() != running) Broken("one editor quit and the other did not");
     CheckAll();
     return running;
   }
 
   void CheckAll() const {
-    const FigureList& list = *editor_.List();
+    if (main_.graph.Pixels() != full_.graph.Pixels())
+      Broken("repairing the damage showed other pixels than redrawing every figure");
+    if (main_.graph.GetBkColor() != full_.graph.GetBkColor())
+      Broken("the two editors have other backgrounds");
+    const Editor& editor = main_.editor;
+    const FigureList& list = *editor.List();
     const ListNode* head = list.Head();
     const ListNode* tail = list.Tail();
     if ((head == nullptr) != (tail == nullptr)) Broken("head and tail disagree on emptiness");
@@ -269,11 +296,12 @@ class Session {
     if (!current_found) Broken("the current entry is not in the list");
     if (forward != figures_) Broken("figures are not the adds minus the deletes");
 
-    if ((editor_.ButtonFlags() & ~3u) != 0) Broken("button flags other than left and right");
-    const RectFigure& cursor = *editor_.Cursor();
+    if ((editor.ButtonFlags() & ~3u) != 0) Broken("button flags other than left and right");
+    const RectFigure& cursor = *editor.Cursor();
     if (cursor.ModifType != kMoveMode || cursor.Selected) Broken("the pointer square changed mode");
 
-    if (!OnlySixteenColours(graph_.Pixels())) Broken("a colour number above 15 in the framebuffer");
+    if (!OnlySixteenColours(main_.graph.Pixels()))
+      Broken("a colour number above 15 in the framebuffer");
   }
 
   static void CheckFigure(const ListNode& node) {
@@ -286,13 +314,10 @@ class Session {
   }
 
   Bytes& in_;
-  HeadlessDisplay display_;
-  Graph graph_{display_};
-  ScriptedKeyboard keyboard_;
+  const std::uint16_t seed_;  // before the rigs, which are made from it
   AnyStateMouse mouse_;
-  RecordingConsole console_;
-  FixedRandom random_;
-  Editor editor_;
+  Rig main_{mouse_, seed_, false};
+  Rig full_{mouse_, seed_, true};
   std::deque<std::uint8_t> queued_;  // the keys typed and not yet read, as the editor reads them
   long figures_ = 0;
 };
