@@ -103,6 +103,10 @@ bool SdlPlatform::OpenWindow() {
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   if (!texture_) return false;
+  SDL_RendererInfo info;
+  partial_copy_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
+                  std::string_view(info.name) == "software";
+  staging_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
 
   WatchForDisplayLoss(window_.get(), display_lost_);
 
@@ -190,17 +194,30 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
 }
 
 void SdlPlatform::Present(Graph& surface) {
-  if (surface.TakeChanged()) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
-      ConvertFrame(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, pixels, pitch);
-      SDL_UnlockTexture(texture_.get());
-    }
+  // Only the rectangle that changed since the last frame is converted and uploaded; a new
+  // background colour makes it the whole screen.
+  const ScreenRect changed = surface.ChangedRect();
+  const bool had_changes = surface.TakeChanged() && !changed.Empty();
+  const SDL_Rect rect{changed.X1, changed.Y1, changed.X2 - changed.X1 + 1,
+                      changed.Y2 - changed.Y1 + 1};
+  if (had_changes) {
+    ConvertRect(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, changed,
+                staging_.data(), kScreenWidth * 4);
+    SDL_UpdateTexture(texture_.get(), &rect,
+                      staging_.data() + static_cast<std::size_t>(rect.y) * kScreenWidth +
+                          static_cast<std::size_t>(rect.x),
+                      kScreenWidth * 4);
   }
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  // SDL's software renderer draws straight into the window's surface, which keeps the last
+  // frame, so copying the changed rectangle is enough there. Other renderers, a window
+  // that was exposed or resized, and the first frame copy everything.
+  if (repaint_ || !partial_copy_) {
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  } else if (had_changes) {
+    SDL_RenderCopy(renderer_.get(), texture_.get(), &rect, &rect);
+  }
   SDL_RenderPresent(renderer_.get());
   repaint_ = false;
   next_present_ = Clock::now() + refresh_period_;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ports.h"
 #include "platform/virtual_mouse.h"
@@ -112,7 +113,10 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   Clock::duration refresh_period_ = std::chrono::microseconds(16667);
   Clock::time_point next_present_{};
-  bool repaint_ = false;  // the window needs the last frame shown again
+  // The frame in the texture's format; only changed rectangles are converted into it.
+  std::vector<std::uint32_t> staging_;
+  bool partial_copy_ = false;  // the renderer keeps the last frame: copy changed parts only
+  bool repaint_ = false;       // the window needs the last frame shown again
 
   const Graph* shown_ = nullptr;  // the surface the editor draws on, once it has been shown
   bool full_screen_ = false;
