@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "editor/editor.h"
@@ -209,14 +210,17 @@ void BM_RedrawAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawAll)->Apply(Configure);
 
-// Picks a figure by pressing on it and keeps the button held.
+// Picks a figure by pressing on it, as near the middle of the screen as one is, and keeps
+// the button held.
 void Grab(Bench& b) {
-  std::mt19937 rng(3);
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const int x = 100 + static_cast<int>(rng() % 440), y = 100 + static_cast<int>(rng() % 280);
-    b.Mouse(kLeftButton, x, y);
-    if (b.editor.List()->GetPos() != nullptr) return;
-    b.Mouse(0, x, y);
+  for (int ring = 0; ring < 200; ++ring) {
+    for (const auto& [dx, dy] :
+         {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{0, -1}}) {
+      const int x = 320 + dx * ring, y = 240 + dy * ring;
+      b.Mouse(kLeftButton, x, y);
+      if (b.editor.List()->GetPos() != nullptr) return;
+      b.Mouse(0, x, y);
+    }
   }
 }
 
