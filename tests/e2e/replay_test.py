@@ -380,6 +380,9 @@ def test_command_line(program):
         cut = os.path.join(folder, "cut.rec")
         with open(cut, "w") as f:
             f.write("figedit recording 1\nseed 1\n3 joystick 1\nend 4\n")
+        good = os.path.join(folder, "good.rec")
+        with open(good, "w") as f:
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n")
         cases = [
             (["--frobnicate"], 64, "unknown option '--frobnicate'"),
             (["--scale", "zero"], 64, "--scale 'zero'"),
@@ -392,6 +395,9 @@ def test_command_line(program):
             (["--replay", cut], 65, "cut.rec:3:"),
             (["--record", os.path.join(folder, "no", "such.rec")], 73,
              "cannot write the recording"),
+            (["--replay", folder, "--png", png], 66, "Is a directory"),
+            (["--replay", good, "--png", os.path.join(folder, "no", "out.png")], 73,
+             "cannot write"),
         ]
         for args, want, says in cases:
             rc, out, err = run(program, *args)
@@ -399,6 +405,13 @@ def test_command_line(program):
             check(says in err and err.startswith("figedit: "), f"{args}: said {err!r}")
             check(not out, f"{args}: wrote {out!r} on standard output")
             check(not os.path.exists(png), f"{args}: a picture was written")
+
+        # And a good one: no output but the picture, which shows the rectangle.
+        rc, out, err = run(program, "--replay", good, "--png", png)
+        check(rc == 0 and not out and not err, f"a good replay: {rc} {out!r} {err!r}")
+        picture = read_png(png)
+        check((picture.width, picture.height) == (SCREEN_W, SCREEN_H)
+              and len(picture.points(GREEN)) > 21 * 21, "the replay's picture has no rectangle")
 
 
 TESTS = {
