@@ -1,4 +1,6 @@
-// PNG files through libpng: an 8-bit palette image of the shown palette, compressed.
+// PNG files through libpng: an 8-bit palette image of the shown palette, compressed. The file
+// is encoded in memory and then written in one go, so that it is on the disk whole almost as
+// soon as it has a name: a program that watches the folder reads a complete picture.
 #include "platform/png.h"
 
 #include <png.h>
@@ -6,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "platform/graph.h"
@@ -20,8 +23,25 @@ struct PaletteImage {
   const png_color* palette;    // 16 entries
 };
 
+using Bytes = std::vector<std::uint8_t>;
+
+// libpng's output, appended to the Bytes its io pointer names. Running out of memory becomes
+// libpng's own error, so no exception crosses the library.
+void Append(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    out->insert(out->end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
 // libpng reports errors by longjmp back into this frame, so it holds nothing with a destructor.
-bool Encode(std::FILE* file, const PaletteImage& image) {
+bool Encode(const PaletteImage& image, Bytes& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -33,7 +53,7 @@ bool Encode(std::FILE* file, const PaletteImage& image) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, &Append, &FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -75,11 +95,14 @@ bool WritePng(const Graph& surface, const std::string& path, int x, int y, int w
     }
   }
 
+  Bytes encoded;
+  if (!Encode({w, h, pixels.data(), palette.data()}, encoded)) return false;
+
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool encoded = Encode(file, {w, h, pixels.data(), palette.data()});
+  const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
   const bool closed = std::fclose(file) == 0;
-  return encoded && closed;
+  return written && closed;
 }
 
 }  // namespace figedit
