@@ -311,26 +311,78 @@ def test_display_lost(program):
                 app.kill()
 
 
+def ending_cases(x):
+    """(name, how, exit code) for each way the program is ended from outside."""
+    return [
+        ("window close", lambda app: close_window(x.display, app.window), 0),
+        ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
+        ("SIGINT", lambda app: app.process.send_signal(signal.SIGINT), 0),
+        ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
+    ]
+
+
+def check_endings(program, x, cases, env=None, after=None):
+    """Starts the program once a case, ends it the case's way, and checks the exit code and
+    that nothing was written on standard error; after(name), when given, checks more."""
+    for name, end, want in cases:
+        app = Figedit(program, x, env=env)
+        try:
+            end(app)
+            rc = app.wait_exit()
+            check(rc == want, f"{name}: exit code {rc}, not {want}; standard error: "
+                  f"{app.error_text()!r}")
+            check(not app.error_text(), f"{name}: wrote {app.error_text()!r}")
+        finally:
+            app.kill()
+        if after:
+            after(name)
+
+
 def test_endings(program):
     """Closing the window, SIGTERM and SIGINT end figedit with 0, as Esc does; Ctrl+Break ends
     it with 255 at once."""
     with XServer() as x:
-        cases = [
-            ("window close", lambda app: close_window(x.display, app.window), 0),
-            ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
-            ("SIGINT", lambda app: app.process.send_signal(signal.SIGINT), 0),
-            ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
-        ]
-        for name, end, want in cases:
-            app = Figedit(program, x)
-            try:
+        check_endings(program, x, ending_cases(x))
+
+
+def test_late_wakeups(program):
+    """SDL wakes its own wait for events with a message to the window on a second X
+    connection; requests on two connections have no order, so a busy server may handle the
+    window's destruction first, and the BadWindow that earns ends the program through Xlib
+    with 1. With every such wake-up held back until its connection closes (a preloaded
+    library does it), each ending, after the pointer has moved, still ends as it should,
+    with nothing on standard error."""
+    preload = os.environ.get("FIGEDIT_LATE_WAKEUPS", "")
+    check(os.path.isfile(preload), f"FIGEDIT_LATE_WAKEUPS={preload!r} names no library")
+    with XServer() as x, tempfile.TemporaryDirectory() as scratch:
+        log = os.path.join(scratch, "late-wakeups.log")
+        asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS"),
+                                    "verify_asan_link_order=0") if o)
+        env = dict(x.env, LD_PRELOAD=preload, FIGEDIT_LATE_WAKEUPS_LOG=log, ASAN_OPTIONS=asan)
+
+        def moved_first(end):
+            def run(app):
+                # Motion while the program waits: SDL's wait, were it used, sends a wake-up.
+                for sx, sy in [(560, 120), (520, 120)]:
+                    app.move(sx, sy)
+                    app.settled(lambda p: len(p.points(WHITE, (sx - 10, sy - 10, sx + 10,
+                                                                sy + 10))) == 32,
+                                what="the pointer square to follow the pointer")
                 end(app)
-                rc = app.wait_exit()
-                check(rc == want, f"{name}: exit code {rc}, not {want}; standard error: "
-                      f"{app.error_text()!r}")
-                check(not app.error_text(), f"{name}: wrote {app.error_text()!r}")
-            finally:
-                app.kill()
+            return run
+
+        def all_sent_late(name):
+            # The library's log: "held: N late: M", once the program closed its connections.
+            check(os.path.exists(log), f"{name}: the program did not close its X connections")
+            with open(log) as f:
+                words = f.read().split()
+            check(len(words) == 4 and words[0] == "held:" and words[1] == words[3],
+                  f"{name}: the preloaded library's log says {' '.join(words)!r}")
+            os.remove(log)
+
+        cases = [(name, moved_first(end), want) for name, end, want in
+                 ending_cases(x) + [("Esc", lambda app: app.keys("Escape"), 0)]]
+        check_endings(program, x, cases, env=env, after=all_sent_late)
 
 
 def run_failing(program, env, stdin_mode):
@@ -470,6 +522,7 @@ TESTS = {
     "editing": test_editing,
     "scaled": test_scaled,
     "endings": test_endings,
+    "late_wakeups": test_late_wakeups,
     "small_stack": test_small_stack,
     "display_lost": test_display_lost,
     "no_mouse": test_no_mouse,
