@@ -173,6 +173,22 @@ def test_record_endings(program):
             check(difference is None, f"{name}: the replay differs from the window: {difference}")
 
 
+def test_full_screen_editing(program):
+    """The editing scene of the window tests, every step of it, in full screen under a window
+    manager: keys, clicks on outlines, drags (one leaving the picture), both other buttons
+    and the colour square."""
+    if shutil.which("openbox") is None:
+        print("skip: openbox is not installed")
+        return "skip"
+    XServer.with_window_manager = True
+    Figedit.full_screen = True
+    try:
+        window_test.TESTS["editing"](program)
+    finally:
+        XServer.with_window_manager = False
+        Figedit.full_screen = False
+
+
 def window_title(app):
     return app.x.xdotool("getwindowname", app.window).strip()
 
@@ -422,6 +438,7 @@ TESTS = {
     "record_endings": test_record_endings,
     "screenshot": test_screenshot,
     "full_screen": test_full_screen,
+    "full_screen_editing": test_full_screen_editing,
     "command_line": test_command_line,
 }
 

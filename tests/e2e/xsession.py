@@ -142,9 +142,14 @@ def parse_xwd(data):
 
 
 class XServer:
-    """Xvfb on a display number it chooses itself; no resets between clients."""
+    """Xvfb on a display number it chooses itself; no resets between clients. With the class
+    hook with_window_manager set, openbox runs on it (full screen needs a window manager)."""
+
+    with_window_manager = False
 
     def __init__(self, width=1600, height=1200):
+        self.size = (width, height)
+        self.window_manager = None
         read_fd, write_fd = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
@@ -167,6 +172,11 @@ class XServer:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        if XServer.with_window_manager:
+            self.window_manager = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
 
     def run(self, *args, timeout=10):
         result = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL,
@@ -180,6 +190,9 @@ class XServer:
         return result.stdout.decode()
 
     def close(self):
+        if self.window_manager is not None and self.window_manager.poll() is None:
+            self.window_manager.terminate()
+            self.window_manager.wait(timeout=10)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -198,17 +211,22 @@ class XServer:
 class Figedit:
     """The program in a window on an X server, with standard input at its end.
 
-    Two class-wide hooks let another test run the same scenes differently: extra_args are
-    added to every command line (say, --record FILE), and when pictures_before_esc is a
-    list, the settled picture of the window is appended to it before each Esc is typed."""
+    Class-wide hooks let another test run the same scenes differently: extra_args are added
+    to every command line (say, --record FILE); when pictures_before_esc is a list, the
+    settled picture of the window is appended to it before each Esc is typed; with
+    full_screen set, F11 puts each window in full screen once it shows its first frame, and
+    from then on move() and picture() speak in the editor's 640 x 480 pixels, mapped to
+    the scaled, centred picture on the screen."""
 
     extra_args = []
     pictures_before_esc = None
+    full_screen = False
 
     def __init__(self, program, x, env=None, shell_prefix=None, args=()):
         """shell_prefix, when given, is bash run before the program in the same process
         (for instance a ulimit), which then execs it."""
         self.x = x
+        self.view = None  # (left, top, scale) of the picture in full screen
         self.stderr = tempfile.TemporaryFile()
         args = list(args) + list(Figedit.extra_args)
         argv = [program, *args]
@@ -232,6 +250,13 @@ class Figedit:
         x.xdotool("windowfocus", "--sync", self.window)
         # The first frame is on the screen once the colour square shows.
         wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the first frame")
+        if Figedit.full_screen:
+            x.xdotool("key", "F11")
+            wait_until(lambda: self.geometry() == x.size, 10, "full screen")
+            scale = min(x.size[0] // SCREEN_W, x.size[1] // SCREEN_H)
+            left, top = (x.size[0] - scale * SCREEN_W) // 2, (x.size[1] - scale * SCREEN_H) // 2
+            self.view = (left, top, scale)
+            wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the full-screen frame")
 
     def error_text(self):
         self.stderr.seek(0)
@@ -245,7 +270,14 @@ class Figedit:
     def picture(self):
         result = self.x.run("xwd", "-silent", "-id", self.window)
         check(result.returncode == 0, f"xwd failed: {result.stderr.decode()}")
-        return parse_xwd(result.stdout)
+        picture = parse_xwd(result.stdout)
+        if self.view is None:
+            return picture
+        left, top, scale = self.view
+        inner = Picture(scale * SCREEN_W, scale * SCREEN_H,
+                        [row[left:left + scale * SCREEN_W]
+                         for row in picture.rows[top:top + scale * SCREEN_H]])
+        return inner.downscaled(scale) if scale > 1 else inner
 
     def settled(self, predicate=None, timeout=20, what="the window to settle"):
         """A picture that two reads 0.1 s apart agree on and that predicate accepts."""
@@ -267,6 +299,9 @@ class Figedit:
             self.x.xdotool("key", "--clearmodifiers", name)
 
     def move(self, x, y):
+        if self.view is not None:
+            left, top, scale = self.view
+            x, y = left + scale * x, top + scale * y
         self.x.xdotool("mousemove", "--window", self.window, "--", x, y)
 
     def wait_exit(self, timeout=10):
