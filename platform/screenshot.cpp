@@ -110,10 +110,22 @@ std::optional<std::string> SaveScreenshot(const Graph& surface, const std::strin
       return std::nullopt;
     }
   }
+  // Written under a hidden name and then renamed, so that the file never shows half written.
+  const std::filesystem::path final_path = path;
+  const std::string part =
+      (final_path.parent_path() / ("." + final_path.filename().string() + ".part")).string();
   errno = 0;
-  if (!WritePng(surface, path)) {
+  if (!WritePng(surface, part)) {
+    const int cause = errno;
+    std::filesystem::remove(part, ec);
     error = "cannot write " + path;
-    if (errno != 0) error += std::string(": ") + std::strerror(errno);
+    if (cause != 0) error += std::string(": ") + std::strerror(cause);
+    return std::nullopt;
+  }
+  std::filesystem::rename(part, final_path, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    error = "cannot write " + path + ": " + ec.message();
     return std::nullopt;
   }
   return path;

@@ -207,6 +207,8 @@ def test_screenshot(program):
             shown = app.settled()
             app.keys("F12")
             saved = wait_until(lambda: os.listdir(pictures), 5, "a screenshot file")
+            time.sleep(0.2)  # a file half written would show by now
+            saved = os.listdir(pictures)
             check(len(saved) == 1, f"F12 wrote {saved}")
             name = saved[0]
             check(name.startswith("figedit-") and name.endswith(".png") and len(name) == 31,
@@ -237,6 +239,8 @@ def test_screenshot(program):
             shown = app.settled(lambda p: len(p.points(GREEN)) > 4 * 21 * 21).downscaled(2)
             app.keys("F12")
             saved = wait_until(lambda: os.listdir(pictures), 5, "a screenshot of the scaled window")
+            time.sleep(0.2)
+            saved = os.listdir(pictures)
             difference = first_difference(read_png(os.path.join(pictures, saved[0])), shown)
             check(difference is None, f"the scaled window's screenshot: {difference}")
         finally:
