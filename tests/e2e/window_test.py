@@ -9,6 +9,7 @@ Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
 
 import os
 import pty
+import resource
 import signal
 import subprocess
 import sys
@@ -473,6 +474,10 @@ def test_no_display(program):
         check(err.startswith(bytes.fromhex("8D A5 20")), "code page 866 bytes of 'Не '")
 
 
+def no_core_files():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
 def test_signals_in_wait(program):
     """A signal that ends figedit while its start-up message waits for a key on a terminal
     (SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT; without a mouse and without graphics) leaves
@@ -492,8 +497,10 @@ def test_signals_in_wait(program):
             controller, terminal = pty.openpty()
             try:
                 settings = termios.tcgetattr(terminal)
+                # SIGQUIT's default action writes a core file: none here.
                 app = subprocess.Popen([program], env=env, stdin=terminal,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       preexec_fn=no_core_files)
                 try:
                     # Waiting: the terminal has gone raw.
                     wait_until(lambda: not termios.tcgetattr(terminal)[3] & termios.ICANON, 10,
