@@ -515,6 +515,205 @@ std::uint64_t RasteriseEllipse(i64 cx, i64 cy, int start, int end, bool single_p
   return quadrant.Work();
 }
 
+// Stores for figures known to lie inside the clip rectangle: no bounds checks, and the
+// changed mark kept in a local (byte stores may alias any member, so a member would be
+// reloaded and written back after every pixel).
+class DirectStore {
+ public:
+  explicit DirectStore(std::uint8_t colour) : colour_(colour) {}
+  void Put(std::uint8_t* p) {
+    changed_ |= *p != colour_;
+    *p = colour_;
+  }
+  // n pixels from p on: one comparison pass while nothing has changed yet, then a fill.
+  void Span(std::uint8_t* p, std::size_t n) {
+    if (!changed_)
+      changed_ = std::find_if(p, p + n, [&](std::uint8_t v) { return v != colour_; }) != p + n;
+    std::memset(p, colour_, n);
+  }
+  bool Changed() const { return changed_; }
+
+ private:
+  std::uint8_t colour_;
+  bool changed_ = false;
+};
+
+constexpr std::ptrdiff_t kStride = kScreenWidth;
+
+// A line whose ends (and so all of it) lie inside the clip rectangle, from the screen's
+// first pixel: the same steps as StepLine over the whole length.
+bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
+  DirectStore store(colour);
+  const i64 dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const i64 dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  if (dy == 0) {
+    store.Span(screen + y1 * kStride + std::min(x1, x2), static_cast<std::size_t>(dx + 1));
+    return store.Changed();
+  }
+  if (dx == 0) {
+    std::uint8_t* p = screen + std::min(y1, y2) * kStride + x1;
+    for (i64 i = 0; i <= dy; ++i, p += kStride) store.Put(p);
+    return store.Changed();
+  }
+  // Stepped from the lower end of the major axis, as StepLine does.
+  i64 du = dx, dv = dy;
+  std::ptrdiff_t major = 1, minor = 0;
+  std::uint8_t* p = nullptr;
+  if (dx >= dy) {
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    minor = y2 >= y1 ? kStride : -kStride;
+  } else {
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    du = dy;
+    dv = dx;
+    major = kStride;
+    minor = x2 >= x1 ? 1 : -1;
+  }
+  p = screen + y1 * kStride + x1;
+  i64 err = 2 * dv - du;
+  for (i64 i = 0; i <= du; ++i, p += major) {
+    store.Put(p);
+    if (err > 0) {
+      p += minor;
+      err -= 2 * du;
+    }
+    err += 2 * dv;
+  }
+  return store.Changed();
+}
+
+// Whether all of a quadrant's inner points (off the axes) are on the arc, none are, or each
+// must be asked. Quadrant q holds the angles between 90 q and 90 (q + 1) degrees.
+enum class Coverage : std::uint8_t { None, All, Ask };
+
+// With neither end strictly inside the quadrant, the arc holds all of its inner points or
+// none of them, so one inner point decides for all. (The filter's other half-plane is then
+// decisive near the ends' opposite directions, where the one through an end changes sign.)
+Coverage QuadrantCoverage(const ArcFilter& arc, int start, int end, int q, int mx, int my) {
+  const auto inside = [&](int degrees) { return degrees > 90 * q && degrees < 90 * q + 90; };
+  if (inside(start) || inside(end)) return Coverage::Ask;
+  return arc.Accepts(mx, my) ? Coverage::All : Coverage::None;
+}
+
+// Every point of one quadrant of an ellipse with radii 1 to 2^15 (offsets, y upwards), the
+// points EllipseQuadrant visits over its whole quadrant, in the same order. The exact tests
+// are kept as differences updated by additions, so there is no set-up beyond a few products.
+template <class Visit>
+void StepSmallQuadrant(i64 a, i64 b, Visit visit) {
+  const i64 a2 = a * a, b2 = b * b;
+  // Flat part, column by column while the curve is no steeper than 45 degrees:
+  // f = 4 b^2 (a^2 - x^2) - a^2 (2 y - 1)^2 >= 0 says column x reaches height y.
+  i64 y = b, previous = b, f = a2 * (4 * b - 1), x = 0;
+  for (;; ++x) {
+    if (x > 0) f -= 4 * b2 * (2 * x - 1);
+    while (y > 0 && f < 0) {
+      f += 8 * a2 * (y - 1);
+      --y;
+    }
+    if (x > 0 && b2 * x > a2 * y) break;
+    const i64 top = x == 0 ? y : std::max(y, previous - 1);
+    for (i64 py = y; py <= top; ++py) visit(x, py);
+    previous = y;
+  }
+  const i64 last_flat_column = x - 1, last_steep_row = previous - 1;
+  // Steep part, row by row: g = 4 a^2 (b^2 - y^2) - b^2 (2 u - 1)^2 >= 0 says row y reaches
+  // u; each row runs from just past the next row's end to its own.
+  i64 right = a, g = b2 * (4 * a - 1);
+  for (i64 row = 0; row <= last_steep_row; ++row) {
+    i64 before = last_flat_column;
+    if (row < last_steep_row) {
+      g -= 4 * a2 * (2 * row + 1);
+      before = right;
+      while (before > 0 && g < 0) {
+        g += 8 * b2 * (before - 1);
+        --before;
+      }
+    }
+    for (i64 px = std::min(right, before + 1); px <= right; ++px) visit(px, row);
+    right = before;
+  }
+}
+
+// An ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel:
+// one quadrant stepped and mirrored, stores without bounds checks, and for an arc the
+// quadrants wholly on or off it decided once. Lights the pixels RasteriseEllipse lights.
+bool StoreVisibleEllipse(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
+                         std::uint8_t colour) {
+  const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
+  DirectStore store(colour);
+  // Offsets have y upwards; the screen's rows go down.
+  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
+  if (start == end) {
+    StepSmallQuadrant(a, b, [&](i64 x, i64 y) {
+      std::uint8_t* const up = centre - y * kStride;
+      std::uint8_t* const down = centre + y * kStride;
+      store.Put(up + x);
+      store.Put(up - x);
+      store.Put(down + x);
+      store.Put(down - x);
+    });
+    return store.Changed();
+  }
+  const ArcFilter arc(start, end, ua, ub);
+  // Quadrants 0 to 3 counter-clockwise from 3 o'clock: upper right, upper left, lower left,
+  // lower right. A bit per quadrant whose inner points are all on the arc, and per one whose
+  // points must each be asked.
+  unsigned all = 0, ask = 0;
+  static constexpr int kSignX[4] = {1, -1, -1, 1};
+  static constexpr int kSignY[4] = {1, 1, -1, -1};
+  for (int q = 0; q < 4; ++q) {
+    const Coverage c = QuadrantCoverage(arc, start, end, q, kSignX[q], kSignY[q]);
+    if (c == Coverage::All) all |= 1u << q;
+    if (c == Coverage::Ask) ask |= 1u << q;
+  }
+  StepSmallQuadrant(a, b, [&](i64 x, i64 y) {
+    if (x == 0 || y == 0) {
+      // On an axis a point belongs to two quadrants: ask the filter.
+      for (int q = 0; q < 4; ++q) {
+        const i64 px = kSignX[q] * x, py = kSignY[q] * y;
+        if (arc.Accepts(px, py)) store.Put(at(px, py));
+      }
+      return;
+    }
+    std::uint8_t* const up = centre - y * kStride;
+    std::uint8_t* const down = centre + y * kStride;
+    if ((all & 1u) != 0 || ((ask & 1u) != 0 && arc.Accepts(x, y))) store.Put(up + x);
+    if ((all & 2u) != 0 || ((ask & 2u) != 0 && arc.Accepts(-x, y))) store.Put(up - x);
+    if ((all & 4u) != 0 || ((ask & 4u) != 0 && arc.Accepts(-x, -y))) store.Put(down - x);
+    if ((all & 8u) != 0 || ((ask & 8u) != 0 && arc.Accepts(x, -y))) store.Put(down + x);
+  });
+  // The ends are always shown, so a short arc never vanishes between raster points. On an
+  // axis the raster point is the tip itself.
+  for (const int degrees : {start, end}) {
+    switch (degrees) {
+      case 0:
+        store.Put(at(a, 0));
+        break;
+      case 90:
+        store.Put(at(0, b));
+        break;
+      case 180:
+        store.Put(at(-a, 0));
+        break;
+      case 270:
+        store.Put(at(0, -b));
+        break;
+      default: {
+        const Direction d = UnitVector(degrees);
+        const auto [px, py] = EllipseQuadrant<false>(ua, ub).PointAt(d.X, d.Y);
+        store.Put(at(px, py));
+      }
+    }
+  }
+  return store.Changed();
+}
+
 raster::Window ToWindow(int x1, int y1, int x2, int y2) {
   return {x1, y1, x2, y2};
 }
@@ -688,6 +887,13 @@ void Graph::Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xr
 }
 
 void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
+  const auto inside = [&](i64 x, i64 y) {
+    return x >= clip_.X1 && x <= clip_.X2 && y >= clip_.Y1 && y <= clip_.Y2;
+  };
+  if (inside(x1, y1) && inside(x2, y2)) {
+    if (StoreVisibleLine(pixels_.data(), x1, y1, x2, y2, colour)) changed_ = true;
+    return;
+  }
   RasteriseLine(
       x1, y1, x2, y2, ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2),
       [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
@@ -695,6 +901,15 @@ void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
 
 void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i64 xradius,
                         i64 yradius, std::uint8_t colour) {
+  const u64 a = RadiusMagnitude(xradius), b = RadiusMagnitude(yradius);
+  const i64 sa = static_cast<i64>(a), sb = static_cast<i64>(b);
+  constexpr u64 kSmall = u64{1} << 15;
+  if (!single_point && a >= 1 && b >= 1 && a <= kSmall && b <= kSmall && cx - sa >= clip_.X1 &&
+      cx + sa <= clip_.X2 && cy - sb >= clip_.Y1 && cy + sb <= clip_.Y2) {
+    if (StoreVisibleEllipse(pixels_.data() + cy * kStride + cx, start, end, a, b, colour))
+      changed_ = true;
+    return;
+  }
   RasteriseEllipse<false>(cx, cy, start, end, single_point, xradius, yradius,
                           ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2), [&](i64 x, i64 y) {
                             PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour);
