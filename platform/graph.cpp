@@ -5,9 +5,11 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/font8x8.h"
@@ -576,14 +578,15 @@ bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2, std:
     minor = x2 >= x1 ? 1 : -1;
   }
   p = screen + y1 * kStride + x1;
+  // The minor step is taken by selection rather than a branch: its pattern is as good as
+  // random, and mispredicting it would cost more than the store.
   i64 err = 2 * dv - du;
-  for (i64 i = 0; i <= du; ++i, p += major) {
+  const i64 up = 2 * dv - 2 * du, flat = 2 * dv;
+  for (i64 i = 0; i <= du; ++i) {
     store.Put(p);
-    if (err > 0) {
-      p += minor;
-      err -= 2 * du;
-    }
-    err += 2 * dv;
+    const bool step = err > 0;
+    p += major + (step ? minor : 0);
+    err += step ? up : flat;
   }
   return store.Changed();
 }
@@ -601,29 +604,75 @@ Coverage QuadrantCoverage(const ArcFilter& arc, int start, int end, int q, int m
   return arc.Accepts(mx, my) ? Coverage::All : Coverage::None;
 }
 
+// Quadrants 0 to 3 counter-clockwise from 3 o'clock: upper right, upper left, lower left,
+// lower right.
+constexpr int kQuadrantSignX[4] = {1, -1, -1, 1};
+constexpr int kQuadrantSignY[4] = {1, 1, -1, -1};
+
+// Which parts of an ellipse an arc holds, decided once: a bit per quadrant whose inner
+// points are all on it, a bit per quadrant whose points must each be asked, and each
+// half-axis. On a half-axis the filter's answer depends only on which one holds the point
+// (its tests are signs of products with the point's one non-zero coordinate).
+struct ArcParts {
+  unsigned All = 0;
+  unsigned Ask = 0;
+  bool Right = false, Up = false, Left = false, Down = false;
+};
+
+ArcParts PartsOf(const ArcFilter& arc, int start, int end) {
+  ArcParts parts;
+  for (int q = 0; q < 4; ++q) {
+    const Coverage c = QuadrantCoverage(arc, start, end, q, kQuadrantSignX[q], kQuadrantSignY[q]);
+    if (c == Coverage::All) parts.All |= 1u << q;
+    if (c == Coverage::Ask) parts.Ask |= 1u << q;
+  }
+  parts.Right = arc.Accepts(1, 0);
+  parts.Up = arc.Accepts(0, 1);
+  parts.Left = arc.Accepts(-1, 0);
+  parts.Down = arc.Accepts(0, -1);
+  return parts;
+}
+
+// The parts of arcs whose ends both lie on the axes, which hold whole quadrants only and do
+// not depend on the radii: worked out once by the same filter.
+ArcParts AxisArcParts(int start, int end) {
+  static const std::array<ArcParts, 16> table = [] {
+    std::array<ArcParts, 16> t{};
+    for (int from = 0; from < 4; ++from)
+      for (int to = 0; to < 4; ++to)
+        if (from != to)
+          t[static_cast<std::size_t>(4 * from + to)] =
+              PartsOf(ArcFilter(90 * from, 90 * to, 1, 1), 90 * from, 90 * to);
+    return t;
+  }();
+  return table[static_cast<std::size_t>(4 * (start / 90) + end / 90)];
+}
+
 // Every point of one quadrant of an ellipse with radii 1 to 2^15 (offsets, y upwards), the
-// points EllipseQuadrant visits over its whole quadrant, in the same order. The exact tests
-// are kept as differences updated by additions, so there is no set-up beyond a few products.
-template <class Visit>
-void StepSmallQuadrant(i64 a, i64 b, Visit visit) {
+// points EllipseQuadrant visits over its whole quadrant, in the same order: those on the
+// axes through axis(x, y), the others through inner(x, y). The exact tests are kept as
+// differences updated by additions, so there is no set-up beyond a few products.
+template <class Inner, class Axis>
+void StepSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
   const i64 a2 = a * a, b2 = b * b;
   // Flat part, column by column while the curve is no steeper than 45 degrees:
-  // f = 4 b^2 (a^2 - x^2) - a^2 (2 y - 1)^2 >= 0 says column x reaches height y.
-  i64 y = b, previous = b, f = a2 * (4 * b - 1), x = 0;
+  // f = 4 b^2 (a^2 - x^2) - a^2 (2 y - 1)^2 >= 0 says column x reaches height y. Column 0
+  // is the single point at the top.
+  axis(0, b);
+  i64 y = b, previous = b, f = a2 * (4 * b - 1), x = 1;
   for (;; ++x) {
-    if (x > 0) f -= 4 * b2 * (2 * x - 1);
+    f -= 4 * b2 * (2 * x - 1);
     while (y > 0 && f < 0) {
       f += 8 * a2 * (y - 1);
       --y;
     }
-    if (x > 0 && b2 * x > a2 * y) break;
-    const i64 top = x == 0 ? y : std::max(y, previous - 1);
-    for (i64 py = y; py <= top; ++py) visit(x, py);
+    if (b2 * x > a2 * y) break;
+    for (i64 py = y, top = std::max(y, previous - 1); py <= top; ++py) inner(x, py);
     previous = y;
   }
   const i64 last_flat_column = x - 1, last_steep_row = previous - 1;
   // Steep part, row by row: g = 4 a^2 (b^2 - y^2) - b^2 (2 u - 1)^2 >= 0 says row y reaches
-  // u; each row runs from just past the next row's end to its own.
+  // u; each row runs from just past the next row's end to its own. Row 0 is on the axis.
   i64 right = a, g = b2 * (4 * a - 1);
   for (i64 row = 0; row <= last_steep_row; ++row) {
     i64 before = last_flat_column;
@@ -635,7 +684,12 @@ void StepSmallQuadrant(i64 a, i64 b, Visit visit) {
         --before;
       }
     }
-    for (i64 px = std::min(right, before + 1); px <= right; ++px) visit(px, row);
+    const i64 left = std::min(right, before + 1);
+    if (row == 0) {
+      for (i64 px = left; px <= right; ++px) axis(px, 0);
+    } else {
+      for (i64 px = left; px <= right; ++px) inner(px, row);
+    }
     right = before;
   }
 }
@@ -649,45 +703,63 @@ bool StoreVisibleEllipse(std::uint8_t* centre, int start, int end, u64 ua, u64 u
   DirectStore store(colour);
   // Offsets have y upwards; the screen's rows go down.
   const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
-  if (start == end) {
-    StepSmallQuadrant(a, b, [&](i64 x, i64 y) {
-      std::uint8_t* const up = centre - y * kStride;
-      std::uint8_t* const down = centre + y * kStride;
-      store.Put(up + x);
-      store.Put(up - x);
-      store.Put(down + x);
-      store.Put(down - x);
-    });
-    return store.Changed();
-  }
-  const ArcFilter arc(start, end, ua, ub);
-  // Quadrants 0 to 3 counter-clockwise from 3 o'clock: upper right, upper left, lower left,
-  // lower right. A bit per quadrant whose inner points are all on the arc, and per one whose
-  // points must each be asked.
-  unsigned all = 0, ask = 0;
-  static constexpr int kSignX[4] = {1, -1, -1, 1};
-  static constexpr int kSignY[4] = {1, 1, -1, -1};
-  for (int q = 0; q < 4; ++q) {
-    const Coverage c = QuadrantCoverage(arc, start, end, q, kSignX[q], kSignY[q]);
-    if (c == Coverage::All) all |= 1u << q;
-    if (c == Coverage::Ask) ask |= 1u << q;
-  }
-  StepSmallQuadrant(a, b, [&](i64 x, i64 y) {
-    if (x == 0 || y == 0) {
-      // On an axis a point belongs to two quadrants: ask the filter.
-      for (int q = 0; q < 4; ++q) {
-        const i64 px = kSignX[q] * x, py = kSignY[q] * y;
-        if (arc.Accepts(px, py)) store.Put(at(px, py));
-      }
-      return;
-    }
+  const auto mirrored = [&](i64 x, i64 y) {
     std::uint8_t* const up = centre - y * kStride;
     std::uint8_t* const down = centre + y * kStride;
-    if ((all & 1u) != 0 || ((ask & 1u) != 0 && arc.Accepts(x, y))) store.Put(up + x);
-    if ((all & 2u) != 0 || ((ask & 2u) != 0 && arc.Accepts(-x, y))) store.Put(up - x);
-    if ((all & 4u) != 0 || ((ask & 4u) != 0 && arc.Accepts(-x, -y))) store.Put(down - x);
-    if ((all & 8u) != 0 || ((ask & 8u) != 0 && arc.Accepts(x, -y))) store.Put(down + x);
-  });
+    store.Put(up + x);
+    store.Put(up - x);
+    store.Put(down + x);
+    store.Put(down - x);
+  };
+  if (start == end) {
+    StepSmallQuadrant(a, b, mirrored, mirrored);
+    return store.Changed();
+  }
+  // Arcs whose ends both lie on the axes (the editor's) need no filter at all.
+  const bool on_axes = start % 90 == 0 && end % 90 == 0;
+  const std::optional<ArcFilter> filter =
+      on_axes ? std::nullopt : std::optional<ArcFilter>(std::in_place, start, end, ua, ub);
+  const ArcParts parts = on_axes ? AxisArcParts(start, end) : PartsOf(*filter, start, end);
+  const unsigned all = parts.All, ask = parts.Ask;
+  const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
+  const auto on_axis = [&](i64 x, i64 y) {
+    if (y == 0) {
+      if (right) store.Put(centre + x);
+      if (left) store.Put(centre - x);
+    } else {
+      if (up) store.Put(centre - y * kStride);
+      if (down) store.Put(centre + y * kStride);
+    }
+  };
+  const auto skip = [](i64, i64) {};
+  if (all != 0) {
+    StepSmallQuadrant(
+        a, b,
+        [&](i64 x, i64 y) {
+          std::uint8_t* const up = centre - y * kStride;
+          std::uint8_t* const down = centre + y * kStride;
+          if ((all & 1u) != 0) store.Put(up + x);
+          if ((all & 2u) != 0) store.Put(up - x);
+          if ((all & 4u) != 0) store.Put(down - x);
+          if ((all & 8u) != 0) store.Put(down + x);
+        },
+        on_axis);
+  }
+  if (ask != 0) {
+    const auto asked = [&](i64 x, i64 y) {
+      for (int q = 0; q < 4; ++q) {
+        const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
+        if ((ask & (1u << q)) != 0 && filter->Accepts(px, py)) store.Put(at(px, py));
+      }
+    };
+    if (all != 0) {
+      StepSmallQuadrant(a, b, asked, skip);
+    } else {
+      StepSmallQuadrant(a, b, asked, on_axis);
+    }
+  } else if (all == 0) {
+    StepSmallQuadrant(a, b, skip, on_axis);
+  }
   // The ends are always shown, so a short arc never vanishes between raster points. On an
   // axis the raster point is the tip itself.
   for (const int degrees : {start, end}) {
