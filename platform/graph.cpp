@@ -658,16 +658,23 @@ void StepSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
   // Flat part, column by column while the curve is no steeper than 45 degrees:
   // f = 4 b^2 (a^2 - x^2) - a^2 (2 y - 1)^2 >= 0 says column x reaches height y. Column 0
   // is the single point at the top.
+  // The first step down in a column, or left in a row, is taken by selection: whether it
+  // comes follows no pattern a branch predictor could learn. Further steps are rare.
   axis(0, b);
   i64 y = b, previous = b, f = a2 * (4 * b - 1), x = 1;
   for (;; ++x) {
     f -= 4 * b2 * (2 * x - 1);
+    const bool step = y > 0 && f < 0;
+    f += step ? 8 * a2 * (y - 1) : 0;
+    y -= step ? 1 : 0;
     while (y > 0 && f < 0) {
       f += 8 * a2 * (y - 1);
       --y;
     }
     if (b2 * x > a2 * y) break;
-    for (i64 py = y, top = std::max(y, previous - 1); py <= top; ++py) inner(x, py);
+    // The column runs from y up to just below the previous column's height.
+    inner(x, y);
+    for (i64 py = y + 1; py < previous; ++py) inner(x, py);
     previous = y;
   }
   const i64 last_flat_column = x - 1, last_steep_row = previous - 1;
@@ -679,30 +686,30 @@ void StepSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
     if (row < last_steep_row) {
       g -= 4 * a2 * (2 * row + 1);
       before = right;
+      const bool step = before > 0 && g < 0;
+      g += step ? 8 * b2 * (before - 1) : 0;
+      before -= step ? 1 : 0;
       while (before > 0 && g < 0) {
         g += 8 * b2 * (before - 1);
         --before;
       }
     }
-    const i64 left = std::min(right, before + 1);
     if (row == 0) {
-      for (i64 px = left; px <= right; ++px) axis(px, 0);
+      axis(right, 0);
+      for (i64 px = before + 1; px < right; ++px) axis(px, 0);
     } else {
-      for (i64 px = left; px <= right; ++px) inner(px, row);
+      inner(right, row);
+      for (i64 px = before + 1; px < right; ++px) inner(px, row);
     }
     right = before;
   }
 }
 
-// An ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel:
-// one quadrant stepped and mirrored, stores without bounds checks, and for an arc the
-// quadrants wholly on or off it decided once. Lights the pixels RasteriseEllipse lights.
-bool StoreVisibleEllipse(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
-                         std::uint8_t colour) {
-  const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
+// A whole ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre
+// pixel: one quadrant stepped and mirrored, stores without bounds checks.
+bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour) {
   DirectStore store(colour);
   // Offsets have y upwards; the screen's rows go down.
-  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
   const auto mirrored = [&](i64 x, i64 y) {
     std::uint8_t* const up = centre - y * kStride;
     std::uint8_t* const down = centre + y * kStride;
@@ -711,10 +718,42 @@ bool StoreVisibleEllipse(std::uint8_t* centre, int start, int end, u64 ua, u64 u
     store.Put(down + x);
     store.Put(down - x);
   };
-  if (start == end) {
-    StepSmallQuadrant(a, b, mirrored, mirrored);
-    return store.Changed();
+  StepSmallQuadrant(a, b, mirrored, mirrored);
+  return store.Changed();
+}
+
+// Steps the quadrant once and stores the inner points of the quadrants in the mask, which
+// is a constant in each instance, so the stores follow each other without a test between.
+template <unsigned kAll = 1, class Axis>
+void StoreWholeQuadrants(unsigned all, i64 a, i64 b, std::uint8_t* centre, DirectStore& store,
+                         const Axis& on_axis) {
+  if constexpr (kAll < 16) {
+    if (all != kAll) {
+      StoreWholeQuadrants<kAll + 1>(all, a, b, centre, store, on_axis);
+      return;
+    }
+    StepSmallQuadrant(
+        a, b,
+        [&](i64 x, i64 y) {
+          std::uint8_t* const up = centre - y * kStride;
+          std::uint8_t* const down = centre + y * kStride;
+          if constexpr ((kAll & 1u) != 0) store.Put(up + x);
+          if constexpr ((kAll & 2u) != 0) store.Put(up - x);
+          if constexpr ((kAll & 4u) != 0) store.Put(down - x);
+          if constexpr ((kAll & 8u) != 0) store.Put(down + x);
+        },
+        on_axis);
   }
+}
+
+// An arc of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel: as a
+// whole ellipse, with the quadrants wholly on or off the arc decided once. Lights the pixels
+// RasteriseEllipse lights.
+bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
+                     std::uint8_t colour) {
+  const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
+  DirectStore store(colour);
+  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
   // Arcs whose ends both lie on the axes (the editor's) need no filter at all.
   const bool on_axes = start % 90 == 0 && end % 90 == 0;
   const std::optional<ArcFilter> filter =
@@ -732,19 +771,7 @@ bool StoreVisibleEllipse(std::uint8_t* centre, int start, int end, u64 ua, u64 u
     }
   };
   const auto skip = [](i64, i64) {};
-  if (all != 0) {
-    StepSmallQuadrant(
-        a, b,
-        [&](i64 x, i64 y) {
-          std::uint8_t* const up = centre - y * kStride;
-          std::uint8_t* const down = centre + y * kStride;
-          if ((all & 1u) != 0) store.Put(up + x);
-          if ((all & 2u) != 0) store.Put(up - x);
-          if ((all & 4u) != 0) store.Put(down - x);
-          if ((all & 8u) != 0) store.Put(down + x);
-        },
-        on_axis);
-  }
+  if (all != 0) StoreWholeQuadrants(all, a, b, centre, store, on_axis);
   if (ask != 0) {
     const auto asked = [&](i64 x, i64 y) {
       for (int q = 0; q < 4; ++q) {
@@ -978,7 +1005,9 @@ void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i
   constexpr u64 kSmall = u64{1} << 15;
   if (!single_point && a >= 1 && b >= 1 && a <= kSmall && b <= kSmall && cx - sa >= clip_.X1 &&
       cx + sa <= clip_.X2 && cy - sb >= clip_.Y1 && cy + sb <= clip_.Y2) {
-    if (StoreVisibleEllipse(pixels_.data() + cy * kStride + cx, start, end, a, b, colour))
+    std::uint8_t* const centre = pixels_.data() + cy * kStride + cx;
+    if (start == end ? StoreVisibleWholeEllipse(centre, sa, sb, colour)
+                     : StoreVisibleArc(centre, start, end, a, b, colour))
       changed_ = true;
     return;
   }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/raster.h"
 #include "tests/support/clip_oracle.h"
 #include "tests/support/surface_helpers.h"
 
@@ -234,6 +236,55 @@ TEST(ClippingTest, ArcMovedAcrossTheLeftEdgeShrinksByItsStep) {
     s.g.Ellipse(cx, 240, 0, 180, 600, 1);
     ASSERT_EQ(testing::CountNonZero(s.g), cx + 601) << "centre at x " << cx;
   }
+}
+
+// Figures wholly inside the clip take the surface's shortest way to the screen; they must
+// light the very pixels the rasteriser lists for them. Every small ellipse and arc, and
+// every short line from a point.
+TEST(ClippingTest, FiguresWhollyInsideLightTheListedPixels) {
+  Surface s;
+  const int cx = 320, cy = 240;
+  const auto check = [&](const char* what, int x1, int y1, int x2, int y2, const auto& draw,
+                         const auto& list) {
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) ASSERT_EQ(s.g.GetPixel(x, y), 0);
+    draw();
+    const int width = x2 - x1 + 1;
+    std::vector<std::uint8_t> listed(static_cast<std::size_t>(width * (y2 - y1 + 1)));
+    list([&](i64 x, i64 y) { listed[static_cast<std::size_t>((y - y1) * width + x - x1)] = 15; });
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        ASSERT_EQ(s.g.GetPixel(x, y), listed[static_cast<std::size_t>((y - y1) * width + x - x1)])
+            << what << " at " << x << "," << y;
+    s.g.SetFillStyle(SolidFill, 0);
+    s.g.Bar(x1, y1, x2, y2);
+  };
+  const std::pair<std::uint16_t, std::uint16_t> angles[] = {
+      {0, 360}, {0, 180},  {90, 270}, {180, 0},  {270, 90},  {0, 90},
+      {90, 0},  {45, 225}, {10, 100}, {300, 60}, {200, 201}, {135, 134}};
+  for (int a = 1; a <= 40; ++a)
+    for (int b = 1; b <= 40; ++b)
+      for (const auto& [start, end] : angles) {
+        const std::string what = "Ellipse(" + std::to_string(start) + ", " + std::to_string(end) +
+                                 ", " + std::to_string(a) + ", " + std::to_string(b) + ")";
+        ASSERT_NO_FATAL_FAILURE(check(
+            what.c_str(), cx - a, cy - b, cx + a, cy + b,
+            [&] { s.g.Ellipse(cx, cy, start, end, a, b); },
+            [&](const raster::Visit& visit) {
+              raster::EllipsePixels(cx, cy, start, end, a, b, {cx - a, cy - b, cx + a, cy + b},
+                                    visit);
+            }));
+      }
+  for (int dx = -45; dx <= 45; ++dx)
+    for (int dy = -45; dy <= 45; ++dy) {
+      const std::string what = "Line to " + std::to_string(dx) + "," + std::to_string(dy);
+      ASSERT_NO_FATAL_FAILURE(check(
+          what.c_str(), cx - 45, cy - 45, cx + 45, cy + 45,
+          [&] { s.g.Line(cx, cy, cx + dx, cy + dy); },
+          [&](const raster::Visit& visit) {
+            raster::LinePixels(cx, cy, cx + dx, cy + dy, {0, 0, 639, 479}, visit);
+          }));
+    }
 }
 
 }  // namespace
