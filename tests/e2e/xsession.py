@@ -256,7 +256,14 @@ class Figedit:
             scale = min(x.size[0] // SCREEN_W, x.size[1] // SCREEN_H)
             left, top = (x.size[0] - scale * SCREEN_W) // 2, (x.size[1] - scale * SCREEN_H) // 2
             self.view = (left, top, scale)
-            wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the full-screen frame")
+
+            def full_frame():
+                try:  # until the first frame at the new size, the picture is not yet scaled
+                    return self.picture().at(20, 20) == GREEN
+                except Failure:
+                    return False
+
+            wait_until(full_frame, 10, "the full-screen frame")
 
     def error_text(self):
         self.stderr.seek(0)
