@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds figedit in build-deb/ as Debian builds packages, checks what cmake --install puts in
-# place, makes the Debian package and checks what it holds and depends on, checks that those
-# checks catch broken packages, and runs lintian. Needs dpkg-dev, lintian, desktop-file-utils,
-# file and man-db (scripts/setup.sh --test).
+# place and that its desktop entry starts it in a window (on Xvfb), makes the Debian package
+# and checks what it holds and depends on, checks that those checks catch broken packages, and
+# runs lintian. Needs dpkg-dev, lintian, desktop-file-utils, file, man-db, Xvfb, xdotool and
+# x11-utils (scripts/setup.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install build-deb --prefix "$prefix"
 packaging/check-install.sh "$prefix" "$version" | tee build-deb/install.log
+echo "--- started from the desktop entry"
+packaging/check-launch.py "$prefix" | tee build-deb/launch.log
 
 rm -f build-deb/*.deb
 (cd build-deb && cpack -G DEB)
@@ -45,7 +48,7 @@ lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-
   --info --display-info "$deb"
 
 count() { grep -oE '^count: [0-9]+' "$1" | grep -oE '[0-9]+'; }
-installed=$(count build-deb/install.log)
+installed=$(($(count build-deb/install.log) + $(count build-deb/launch.log)))
 checks=$(count build-deb/check.log)
 faults=$(count build-deb/faults.log)
 echo "count: $((installed + checks + faults)) package checks ($installed on the install," \
