@@ -47,16 +47,20 @@ int UsageError(const std::string& message) {
 int LoadRecording(const std::string& path, Recording& recording) {
   std::string text;
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  int cause = errno;
   bool read = file != nullptr;
   if (read) {
-    char buffer[1 << 16];
+    std::vector<char> buffer(1 << 16);  // off the stack, which may be small
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+      text.append(buffer.data(), got);
+    }
+    cause = errno;
     read = std::ferror(file) == 0;
     std::fclose(file);
   }
   if (!read) {
-    std::cerr << "figedit: cannot read the recording " << path << ": " << std::strerror(errno)
+    std::cerr << "figedit: cannot read the recording " << path << ": " << std::strerror(cause)
               << "\n";
     return kExitNoInput;
   }
@@ -108,11 +112,14 @@ bool StopAsked(SdlPlatform& sdl) {
 // The recording's passes, paced for a person to follow; then its last picture stays until
 // the window is closed, unless the recorded run quit.
 void ReplayInWindow(Editor& editor, Graph& graph, SdlPlatform& sdl, PassClock& clock,
-                    const Recording& recording) {
+                    const Recording& recording, const ReplayInput& input) {
   auto next = std::chrono::steady_clock::now();
   while (clock.Pass < recording.EndPass) {
+    // The passes after the last input change nothing: go straight to the last picture.
+    const bool idle = input.AllRead();
     clock.BeginPass();
     if (!editor.Pass()) return;
+    if (idle) break;
     next += kReplayPassPeriod;
     std::this_thread::sleep_until(next);
     sdl.PollEvents();
@@ -182,7 +189,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
     return rc;
   }
   if (replay != nullptr) {
-    ReplayInWindow(editor, *graph, sdl, clock, *replay);
+    ReplayInWindow(editor, *graph, sdl, clock, *replay, *replay_input);
   } else {
     while (true) {
       clock.BeginPass();

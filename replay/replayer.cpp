@@ -111,12 +111,17 @@ ReplayResult ReplayHeadless(const Recording& recording,
   result.ExitCode = editor.Init();
   if (result.ExitCode != kExitOk) return result;
   while (clock.Pass < recording.EndPass) {
+    // Once every line has been read, a pass reads no key and the same mouse answer as the
+    // one before: it changes nothing, and neither would any pass after it. The rest are
+    // skipped, so that "end 4000000000" does not hold a replay for hours.
+    const bool idle = input.AllRead();
     clock.BeginPass();
     ++result.Passes;
     if (!editor.Pass()) {
       result.Quit = true;
       break;
     }
+    if (idle) break;
   }
   if (last_frame) last_frame(graph);
   editor.Done();

@@ -66,12 +66,13 @@ class ReplayMouse final : public MouseDriverPort {
 struct ReplayResult {
   int ExitCode = 0;          // the editor's start-up result; 0 when it ran
   bool Quit = false;         // the user quit before the recording's end
-  std::uint32_t Passes = 0;  // passes run
+  std::uint32_t Passes = 0;  // passes run; the idle ones after the last input are not
 };
 
 // Runs the editor on the recording with no display: start-up, then passes until the user
-// quits or the recording ends. When it ran, `last_frame` sees the surface as the last pass
-// showed it, before the shutdown.
+// quits or the recording ends (passes after the last input, which change nothing, are not
+// run). When it ran, `last_frame` sees the surface as the last pass showed it, before the
+// shutdown.
 ReplayResult ReplayHeadless(const Recording& recording,
                             const std::function<void(const Graph&)>& last_frame);
 

@@ -149,8 +149,31 @@ TEST(ReplayRoundTripTest, ARecordingThatEndsWithoutEscShowsItsLastPass) {
   });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(result.Quit);
-  EXPECT_EQ(result.Passes, 5u);
+  EXPECT_EQ(result.Passes, 4u) << "passes 1 to 3, and the one idle pass after the last input";
   EXPECT_GT(lit, 0u) << "the rectangle added in pass 3 is not on the last picture";
+}
+
+TEST(ReplayRoundTripTest, PassesAfterTheLastInputChangeNothingAndAreNotRun) {
+  // A drag released in its last line: the release still acts, then nothing more can.
+  const std::string inputs =
+      "figedit recording 1\nseed 3\n0 mouse 0 320 240\n1 key 114\n2 key 9\n3 key 9\n"
+      "4 mouse 0 300 240\n5 mouse 1 300 240\n6 mouse 1 340 260\n7 mouse 0 340 260\n";
+  std::vector<std::vector<std::uint8_t>> pictures;
+  std::vector<ReplayResult> results;
+  for (const char* end : {"end 7\n", "end 8\n", "end 50\n", "end 4000000000\n"}) {
+    Recording recording;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(inputs + end, recording, error)) << error.Message;
+    pictures.emplace_back();
+    results.push_back(
+        ReplayHeadless(recording, [&](const Graph& g) { pictures.back() = ShownRgb(g); }));
+  }
+  for (std::size_t i = 1; i < pictures.size(); ++i) {
+    EXPECT_EQ(FirstDifference(pictures[0], pictures[i]), "") << "case " << i;
+  }
+  EXPECT_EQ(results[0].Passes, 7u);
+  EXPECT_EQ(results[1].Passes, 8u);
+  EXPECT_EQ(results[3].Passes, 8u) << "idle passes were run";
 }
 
 TEST(ReplayRoundTripTest, ARunThatCannotStartShowsNothing) {
