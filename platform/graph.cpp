@@ -722,29 +722,47 @@ bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t c
   return store.Changed();
 }
 
-// Steps the quadrant once and stores the inner points of the quadrants in the mask, which
-// is a constant in each instance, so the stores follow each other without a test between.
-template <unsigned kAll = 1, class Axis>
-void StoreWholeQuadrants(unsigned all, i64 a, i64 b, std::uint8_t* centre, DirectStore& store,
-                         const Axis& on_axis) {
-  if constexpr (kAll < 16) {
-    if (all != kAll) {
-      StoreWholeQuadrants<kAll + 1>(all, a, b, centre, store, on_axis);
-      return;
-    }
-    StepSmallQuadrant(
-        a, b,
-        [&](i64 x, i64 y) {
-          std::uint8_t* const up = centre - y * kStride;
-          std::uint8_t* const down = centre + y * kStride;
-          if constexpr ((kAll & 1u) != 0) store.Put(up + x);
-          if constexpr ((kAll & 2u) != 0) store.Put(up - x);
-          if constexpr ((kAll & 4u) != 0) store.Put(down - x);
-          if constexpr ((kAll & 8u) != 0) store.Put(down + x);
-        },
-        on_axis);
-  }
+// Steps the quadrant once and stores the inner points of the quadrants in kAll, and the
+// points on the half-axes the arc holds. The mask is a constant in each instance, so the
+// stores follow each other without a test between; the changed mark stays in a register.
+template <unsigned kAll>
+bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
+                       const ArcParts& parts) {
+  DirectStore store(colour);
+  const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
+  StepSmallQuadrant(
+      a, b,
+      [&](i64 x, i64 y) {
+        std::uint8_t* const row_up = centre - y * kStride;
+        std::uint8_t* const row_down = centre + y * kStride;
+        if constexpr ((kAll & 1u) != 0) store.Put(row_up + x);
+        if constexpr ((kAll & 2u) != 0) store.Put(row_up - x);
+        if constexpr ((kAll & 4u) != 0) store.Put(row_down - x);
+        if constexpr ((kAll & 8u) != 0) store.Put(row_down + x);
+      },
+      [&](i64 x, i64 y) {
+        if (y == 0) {
+          if (right) store.Put(centre + x);
+          if (left) store.Put(centre - x);
+        } else {
+          if (up) store.Put(centre - y * kStride);
+          if (down) store.Put(centre + y * kStride);
+        }
+      });
+  return store.Changed();
 }
+
+using ArcQuadrantStore = bool (*)(i64, i64, std::uint8_t*, std::uint8_t, const ArcParts&);
+
+template <std::size_t... kMask>
+constexpr std::array<ArcQuadrantStore, sizeof...(kMask)> ArcQuadrantStores(
+    std::index_sequence<kMask...>) {
+  return {&StoreArcQuadrants<static_cast<unsigned>(kMask)>...};
+}
+
+// One instance per mask of whole quadrants.
+constexpr std::array<ArcQuadrantStore, 16> kArcQuadrantStores =
+    ArcQuadrantStores(std::make_index_sequence<16>{});
 
 // An arc of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel: as a
 // whole ellipse, with the quadrants wholly on or off the arc decided once. Lights the pixels
@@ -752,40 +770,26 @@ void StoreWholeQuadrants(unsigned all, i64 a, i64 b, std::uint8_t* centre, Direc
 bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
                      std::uint8_t colour) {
   const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
-  DirectStore store(colour);
-  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
   // Arcs whose ends both lie on the axes (the editor's) need no filter at all.
   const bool on_axes = start % 90 == 0 && end % 90 == 0;
   const std::optional<ArcFilter> filter =
       on_axes ? std::nullopt : std::optional<ArcFilter>(std::in_place, start, end, ua, ub);
   const ArcParts parts = on_axes ? AxisArcParts(start, end) : PartsOf(*filter, start, end);
-  const unsigned all = parts.All, ask = parts.Ask;
-  const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
-  const auto on_axis = [&](i64 x, i64 y) {
-    if (y == 0) {
-      if (right) store.Put(centre + x);
-      if (left) store.Put(centre - x);
-    } else {
-      if (up) store.Put(centre - y * kStride);
-      if (down) store.Put(centre + y * kStride);
-    }
-  };
-  const auto skip = [](i64, i64) {};
-  if (all != 0) StoreWholeQuadrants(all, a, b, centre, store, on_axis);
-  if (ask != 0) {
-    const auto asked = [&](i64 x, i64 y) {
-      for (int q = 0; q < 4; ++q) {
-        const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
-        if ((ask & (1u << q)) != 0 && filter->Accepts(px, py)) store.Put(at(px, py));
-      }
-    };
-    if (all != 0) {
-      StepSmallQuadrant(a, b, asked, skip);
-    } else {
-      StepSmallQuadrant(a, b, asked, on_axis);
-    }
-  } else if (all == 0) {
-    StepSmallQuadrant(a, b, skip, on_axis);
+  bool changed = kArcQuadrantStores[parts.All](a, b, centre, colour, parts);
+  DirectStore store(colour);
+  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
+  if (parts.Ask != 0) {
+    // Quadrants an end lies in: each inner point is asked.
+    const unsigned ask = parts.Ask;
+    StepSmallQuadrant(
+        a, b,
+        [&](i64 x, i64 y) {
+          for (int q = 0; q < 4; ++q) {
+            const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
+            if ((ask & (1u << q)) != 0 && filter->Accepts(px, py)) store.Put(at(px, py));
+          }
+        },
+        [](i64, i64) {});
   }
   // The ends are always shown, so a short arc never vanishes between raster points. On an
   // axis the raster point is the tip itself.
@@ -810,7 +814,7 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
       }
     }
   }
-  return store.Changed();
+  return store.Changed() || changed;
 }
 
 raster::Window ToWindow(int x1, int y1, int x2, int y2) {
