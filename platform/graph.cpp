@@ -652,8 +652,10 @@ ArcParts AxisArcParts(int start, int end) {
 // points EllipseQuadrant visits over its whole quadrant, in the same order: those on the
 // axes through axis(x, y), the others through inner(x, y). The exact tests are kept as
 // differences updated by additions, so there is no set-up beyond a few products.
+// Always inlined: the callers keep their changed mark in a local, which a call would force
+// into memory, where every pixel store (a byte store may alias it) would reload it.
 template <class Inner, class Axis>
-void StepSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
+[[gnu::always_inline]] inline void StepSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
   const i64 a2 = a * a, b2 = b * b;
   // Flat part, column by column while the curve is no steeper than 45 degrees:
   // f = 4 b^2 (a^2 - x^2) - a^2 (2 y - 1)^2 >= 0 says column x reaches height y. Column 0

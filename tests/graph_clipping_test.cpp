@@ -264,7 +264,8 @@ TEST(ClippingTest, FiguresWhollyInsideLightTheListedPixels) {
       {90, 0},  {45, 225}, {10, 100}, {300, 60}, {200, 201}, {135, 134}};
   for (int a = 1; a <= 40; ++a)
     for (int b = 1; b <= 40; ++b)
-      for (const auto& [start, end] : angles) {
+      for (const auto& arc : angles) {
+        const std::uint16_t start = arc.first, end = arc.second;
         const std::string what = "Ellipse(" + std::to_string(start) + ", " + std::to_string(end) +
                                  ", " + std::to_string(a) + ", " + std::to_string(b) + ")";
         ASSERT_NO_FATAL_FAILURE(check(
