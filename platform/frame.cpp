@@ -34,21 +34,28 @@ void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, Pixe
 
 void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                  ScreenRect rect, void* out, int pitch_bytes) {
-  const int x1 = std::max(rect.X1, 0);
-  const int y1 = std::max(rect.Y1, 0);
-  const int x2 = std::min(rect.X2, kScreenWidth - 1);
-  const int y2 = std::min(rect.Y2, kScreenHeight - 1);
-  if (x1 > x2 || y1 > y2) return;
+  const ScreenRect on = Intersection(rect, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  if (on.Empty()) return;
+  ConvertRectInto(pixels, palette, format, on,
+                  static_cast<unsigned char*>(out) +
+                      static_cast<std::ptrdiff_t>(on.Y1) * pitch_bytes +
+                      static_cast<std::ptrdiff_t>(on.X1) * 4,
+                  pitch_bytes);
+}
+
+void ConvertRectInto(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
+                     ScreenRect rect, void* at, int pitch_bytes) {
+  const ScreenRect on = Intersection(rect, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  if (on.Empty()) return;
   const std::array<std::uint32_t, 16> table = PixelTable(palette, format);
-  const int width = x2 - x1 + 1;
-  auto* row_bytes = static_cast<unsigned char*>(out);
-  std::uint32_t row[kScreenWidth];
-  for (int y = y1; y <= y2; ++y) {
-    const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(y) * kScreenWidth + x1;
-    for (int x = 0; x < width; ++x) row[x] = table[src[x] & 0x0Fu];
-    std::memcpy(row_bytes + static_cast<std::ptrdiff_t>(y) * pitch_bytes +
-                    static_cast<std::ptrdiff_t>(x1) * 4,
-                row, static_cast<std::size_t>(width) * 4);
+  const int width = on.X2 - on.X1 + 1;
+  auto* row_bytes = static_cast<unsigned char*>(at);
+  for (int y = on.Y1; y <= on.Y2; ++y, row_bytes += pitch_bytes) {
+    const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(y) * kScreenWidth +
+                              static_cast<std::size_t>(on.X1);
+    for (int x = 0; x < width; ++x) {
+      std::memcpy(row_bytes + static_cast<std::ptrdiff_t>(x) * 4, &table[src[x] & 0x0Fu], 4);
+    }
   }
 }
 

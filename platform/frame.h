@@ -22,4 +22,9 @@ void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, Pixe
 void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                  ScreenRect rect, void* out, int pitch_bytes);
 
+// The same with the rectangle's top-left pixel (of rect cut to the screen) at at: what a
+// texture locked at that rectangle hands out.
+void ConvertRectInto(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
+                     ScreenRect rect, void* at, int pitch_bytes);
+
 }  // namespace figedit

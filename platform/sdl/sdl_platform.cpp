@@ -106,7 +106,6 @@ bool SdlPlatform::OpenWindow() {
   SDL_RendererInfo info;
   partial_copy_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
                   std::string_view(info.name) == "software";
-  staging_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
 
   WatchForDisplayLoss(window_.get(), display_lost_);
 
@@ -201,17 +200,25 @@ void SdlPlatform::Present(Graph& surface) {
   const SDL_Rect rect{changed.X1, changed.Y1, changed.X2 - changed.X1 + 1,
                       changed.Y2 - changed.Y1 + 1};
   if (had_changes) {
-    ConvertRect(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, changed,
-                staging_.data(), kScreenWidth * 4);
-    SDL_UpdateTexture(texture_.get(), &rect,
-                      staging_.data() + static_cast<std::size_t>(rect.y) * kScreenWidth +
-                          static_cast<std::size_t>(rect.x),
-                      kScreenWidth * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), &rect, &pixels, &pitch) == 0) {
+      ConvertRectInto(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, changed,
+                      pixels, pitch);
+      SDL_UnlockTexture(texture_.get());
+    }
   }
   // SDL's software renderer draws straight into the window's surface, which keeps the last
   // frame, so copying the changed rectangle is enough there. Other renderers, a window
   // that was exposed or resized, and the first frame copy everything.
+  // A window whose size changed since the last whole copy gets a new surface, whatever
+  // events said so far.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  if (width != copied_width_ || height != copied_height_) repaint_ = true;
   if (repaint_ || !partial_copy_) {
+    copied_width_ = width;
+    copied_height_ = height;
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);

@@ -113,8 +113,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   Clock::duration refresh_period_ = std::chrono::microseconds(16667);
   Clock::time_point next_present_{};
-  // The frame in the texture's format; only changed rectangles are converted into it.
-  std::vector<std::uint32_t> staging_;
+  int copied_width_ = 0;  // the renderer's output size at the last whole copy
+  int copied_height_ = 0;
   bool partial_copy_ = false;  // the renderer keeps the last frame: copy changed parts only
   bool repaint_ = false;       // the window needs the last frame shown again
 
