@@ -3,6 +3,8 @@
 // coming allocation and counts the blocks alive, so a leak on the failure path shows too.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "figurelist/figure_list.h"
 #include "platform/headless/headless.h"
 #include "tests/support/failing_allocator.h"
@@ -73,6 +75,45 @@ TEST(FigureAllocationTest, FailedAddLeavesTheListAsItWasAndTheProgramGoesOn) {
   EXPECT_EQ(list.Head()->Fig->Color, 4);
   EXPECT_EQ(list.Head()->Next->Prev, list.Head());
   EXPECT_EQ(list.GetPos(), list.Head());
+}
+
+// The index beside the list allocates too (its records and buckets grow). Where it cannot, it
+// gives up rather than answer wrongly: every query then says so, the list itself is whole,
+// and callers walk it. Where it can, it finds exactly the list's figures.
+TEST(FigureAllocationTest, AnIndexThatRanOutOfMemoryNeverAnswersWrongly) {
+  int gave_up = 0;
+  for (int failing = 1; failing <= 12; ++failing) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << failing << " of the last Add fails");
+    HeadlessDisplay display;
+    Graph g(display);
+    FixedRandom random;
+    FigureList list(g, random);
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(list.Add(static_cast<std::uint8_t>(1 + i % 4), 1));
+    FailAllocationAfter(failing);
+    list.Add(kRectKind, 2);
+    list.Head()->Fig->X = 600;  // into other cells
+    list.Reindex(list.Head());
+    std::vector<FigureList::Position> found;
+    const bool answered = list.Reaching({0, 0, 639, 479}, found);
+    FailAllocationAfter(0);
+    gave_up += answered ? 0 : 1;
+    std::vector<FigureList::Position> walked;
+    for (FigureList::Position p = list.Head(); p != nullptr; p = p->Next.get()) walked.push_back(p);
+    if (answered) {
+      EXPECT_EQ(found, walked);
+    } else {
+      EXPECT_TRUE(found.empty());
+      EXPECT_FALSE(list.Near(320, 240, found));
+    }
+    EXPECT_EQ(list.Count(), walked.size());
+    list.Done();
+    EXPECT_EQ(list.Count(), 0u);
+    // An emptied list indexes again.
+    ASSERT_TRUE(list.Add(kLineKind, 3));
+    EXPECT_TRUE(list.Reaching({0, 0, 639, 479}, found));
+    EXPECT_EQ(found.size(), 1u);
+  }
+  EXPECT_GT(gave_up, 0) << "no failure reached the index";
 }
 
 }  // namespace
