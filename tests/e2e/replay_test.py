@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test  # noqa: E402
 from xsession import (  # noqa: E402
     GREEN, SCREEN_H, SCREEN_W, WHITE, Failure, Figedit, Picture, XServer, bounds, check,
-    close_window, first_difference, main, read_png, wait_until)
+    close_window, first_difference, main, read_png, start_window_manager, wait_until)
 
 BLACK = (0, 0, 0)
 
@@ -271,10 +271,7 @@ def window_manager(x):
     """openbox on the server, or None where it is not installed."""
     if shutil.which("openbox") is None:
         return None
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=x.env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    return wm
+    return start_window_manager(x)
 
 
 def test_full_screen(program):

@@ -173,10 +173,11 @@ class XServer:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         if XServer.with_window_manager:
-            self.window_manager = subprocess.Popen(
-                ["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(0.5)
+            try:
+                self.window_manager = start_window_manager(self)
+            except BaseException:
+                self.close()
+                raise
 
     def run(self, *args, timeout=10):
         result = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL,
@@ -381,18 +382,82 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(display, window):
-    """Asks a window to close as a window manager does when its close button is pressed:
-    a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind."""
+def _xlib():
+    """libX11 through ctypes, with the prototypes of the calls the tests make."""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    c_ulong_p = ctypes.POINTER(ctypes.c_ulong)
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, c_ulong_p, c_ulong_p,
+                               ctypes.POINTER(c_ulong_p), ctypes.POINTER(ctypes.c_uint)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def start_window_manager(x, timeout=20):
+    """openbox on the server, once it manages new windows. A window mapped while it starts
+    can be left unmapped for good (and SDL then waits for its map for ever), so a probe window
+    is mapped, again each half second, until openbox has put it in a frame."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=x.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    x11 = _xlib()
+    dpy = x11.XOpenDisplay(x.display.encode())
+    try:
+        check(dpy, f"cannot open display {x.display}")
+        root = x11.XDefaultRootWindow(dpy)
+        probe = x11.XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0)
+        deadline = time.monotonic() + timeout
+        framed = False
+        while not framed:
+            check(wm.poll() is None, f"openbox ended at start with {wm.returncode}")
+            check(time.monotonic() < deadline, f"openbox did not manage a window in {timeout} s")
+            # Mapped again after an unmap, so that openbox gets a request of its own to map it.
+            x11.XUnmapWindow(dpy, probe)
+            x11.XMapWindow(dpy, probe)
+            x11.XFlush(dpy)
+            for _ in range(10):
+                time.sleep(0.05)
+                parent, root_back = ctypes.c_ulong(), ctypes.c_ulong()
+                children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+                x11.XQueryTree(dpy, probe, ctypes.byref(root_back), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count))
+                if children:
+                    x11.XFree(children)
+                if parent.value != root:
+                    framed = True
+                    break
+        x11.XDestroyWindow(dpy, probe)
+        x11.XSync(dpy, 0)
+    except BaseException:
+        wm.terminate()
+        wm.wait(timeout=10)
+        raise
+    finally:
+        if dpy:
+            x11.XCloseDisplay(dpy)
+    return wm
+
+
+def close_window(display, window):
+    """Asks a window to close as a window manager does when its close button is pressed:
+    a WM_DELETE_WINDOW message of the WM_PROTOCOLS kind."""
+    x11 = _xlib()
     dpy = x11.XOpenDisplay(display.encode())
     check(dpy, f"cannot open display {display}")
     try:
