@@ -523,7 +523,7 @@ std::uint64_t RasteriseEllipse(i64 cx, i64 cy, int start, int end, bool single_p
 class DirectStore {
  public:
   explicit DirectStore(std::uint8_t colour) : colour_(colour) {}
-  void Put(std::uint8_t* p) {
+  [[gnu::always_inline]] void Put(std::uint8_t* p) {
     changed_ |= *p != colour_;
     *p = colour_;
   }
@@ -766,17 +766,49 @@ constexpr std::array<ArcQuadrantStore, sizeof...(kMask)> ArcQuadrantStores(
 constexpr std::array<ArcQuadrantStore, 16> kArcQuadrantStores =
     ArcQuadrantStores(std::make_index_sequence<16>{});
 
+// The raster point of an arc's end (offsets, y upwards). On an axis it is the tip itself.
+std::pair<i64, i64> ArcEnd(int degrees, u64 ua, u64 ub) {
+  const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
+  switch (degrees) {
+    case 0:
+      return {a, 0};
+    case 90:
+      return {0, b};
+    case 180:
+      return {-a, 0};
+    case 270:
+      return {0, -b};
+    default: {
+      const Direction d = UnitVector(degrees);
+      return EllipseQuadrant<false>(ua, ub).PointAt(d.X, d.Y);
+    }
+  }
+}
+
+// The parts of the arc from start to end (degrees 0 to 359, not equal), with the filter
+// when some quadrant must be asked point by point.
+struct ArcPlan {
+  std::optional<ArcFilter> Filter;
+  ArcParts Parts;
+};
+
+ArcPlan PlanArc(int start, int end, u64 ua, u64 ub) {
+  // Arcs whose ends both lie on the axes (the editor's) need no filter at all.
+  if (start % 90 == 0 && end % 90 == 0) return {std::nullopt, AxisArcParts(start, end)};
+  ArcPlan plan{std::optional<ArcFilter>(std::in_place, start, end, ua, ub), {}};
+  plan.Parts = PartsOf(*plan.Filter, start, end);
+  return plan;
+}
+
 // An arc of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel: as a
 // whole ellipse, with the quadrants wholly on or off the arc decided once. Lights the pixels
 // RasteriseEllipse lights.
 bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
                      std::uint8_t colour) {
   const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
-  // Arcs whose ends both lie on the axes (the editor's) need no filter at all.
-  const bool on_axes = start % 90 == 0 && end % 90 == 0;
-  const std::optional<ArcFilter> filter =
-      on_axes ? std::nullopt : std::optional<ArcFilter>(std::in_place, start, end, ua, ub);
-  const ArcParts parts = on_axes ? AxisArcParts(start, end) : PartsOf(*filter, start, end);
+  const ArcPlan plan = PlanArc(start, end, ua, ub);
+  const std::optional<ArcFilter>& filter = plan.Filter;
+  const ArcParts& parts = plan.Parts;
   bool changed = kArcQuadrantStores[parts.All](a, b, centre, colour, parts);
   DirectStore store(colour);
   const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
@@ -793,30 +825,76 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
         },
         [](i64, i64) {});
   }
-  // The ends are always shown, so a short arc never vanishes between raster points. On an
-  // axis the raster point is the tip itself.
+  // The ends are always shown, so a short arc never vanishes between raster points.
   for (const int degrees : {start, end}) {
-    switch (degrees) {
-      case 0:
-        store.Put(at(a, 0));
-        break;
-      case 90:
-        store.Put(at(0, b));
-        break;
-      case 180:
-        store.Put(at(-a, 0));
-        break;
-      case 270:
-        store.Put(at(0, -b));
-        break;
-      default: {
-        const Direction d = UnitVector(degrees);
-        const auto [px, py] = EllipseQuadrant<false>(ua, ub).PointAt(d.X, d.Y);
-        store.Put(at(px, py));
-      }
-    }
+    const auto [x, y] = ArcEnd(degrees, ua, ub);
+    store.Put(at(x, y));
   }
   return store.Changed() || changed;
+}
+
+// A small ellipse or arc (radii 1 to 2^10) that the clip rectangle cuts, as a redraw bounded
+// to a little damage sees most figures: its quadrant is stepped whole (a few thousand
+// points at most, cheaper than searching for the visible part) and each mirrored point is
+// cut to the rectangle. Lights what RasteriseEllipse lights.
+constexpr u64 kSmallCut = u64{1} << 10;
+
+// Stores points given as offsets from a centre (y upwards) that fall inside the window.
+// Always inlined, so the changed mark stays in a register.
+struct CutStore {
+  DirectStore Store;
+  std::uint8_t* Screen;
+  i64 Cx, Cy;
+  raster::Window W;
+
+  [[gnu::always_inline]] void Put(i64 x, i64 y) {
+    const i64 sx = Cx + x, sy = Cy - y;
+    if (sx >= W.X1 && sx <= W.X2 && sy >= W.Y1 && sy <= W.Y2) Store.Put(Screen + sy * kStride + sx);
+  }
+};
+
+bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int end, u64 ua, u64 ub,
+                          const raster::Window& w, std::uint8_t colour) {
+  const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
+  CutStore cut{DirectStore(colour), screen, cx, cy, w};
+  const auto put = [&](i64 x, i64 y) { cut.Put(x, y); };
+  DirectStore& store = cut.Store;
+  if (start == end) {
+    const auto mirrored = [&](i64 x, i64 y) {
+      put(x, y);
+      put(-x, y);
+      put(x, -y);
+      put(-x, -y);
+    };
+    StepSmallQuadrant(a, b, mirrored, mirrored);
+    return store.Changed();
+  }
+  const ArcPlan plan = PlanArc(start, end, ua, ub);
+  const ArcParts& parts = plan.Parts;
+  StepSmallQuadrant(
+      a, b,
+      [&](i64 x, i64 y) {
+        for (int q = 0; q < 4; ++q) {
+          const unsigned bit = 1u << q;
+          const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
+          if ((parts.All & bit) != 0 || ((parts.Ask & bit) != 0 && plan.Filter->Accepts(px, py)))
+            put(px, py);
+        }
+      },
+      [&](i64 x, i64 y) {
+        if (y == 0) {
+          if (parts.Right) put(x, 0);
+          if (parts.Left) put(-x, 0);
+        } else {
+          if (parts.Up) put(0, y);
+          if (parts.Down) put(0, -y);
+        }
+      });
+  for (const int degrees : {start, end}) {
+    const auto [x, y] = ArcEnd(degrees, ua, ub);
+    put(x, y);
+  }
+  return store.Changed();
 }
 
 raster::Window ToWindow(int x1, int y1, int x2, int y2) {
@@ -1017,10 +1095,17 @@ void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i
       changed_ = true;
     return;
   }
-  RasteriseEllipse<false>(cx, cy, start, end, single_point, xradius, yradius,
-                          ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2), [&](i64 x, i64 y) {
-                            PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour);
-                          });
+  const raster::Window clip = ToWindow(clip_.X1, clip_.Y1, clip_.X2, clip_.Y2);
+  if (!single_point && a >= 1 && b >= 1 && a <= kSmallCut && b <= kSmallCut) {
+    // Every point lies within the ellipse's box.
+    if (cx + sa < clip.X1 || cx - sa > clip.X2 || cy + sb < clip.Y1 || cy - sb > clip.Y2) return;
+    if (StoreCutSmallEllipse(pixels_.data(), cx, cy, start, end, a, b, clip, colour))
+      changed_ = true;
+    return;
+  }
+  RasteriseEllipse<false>(
+      cx, cy, start, end, single_point, xradius, yradius, clip,
+      [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
 }
 
 void Graph::SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
