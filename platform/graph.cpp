@@ -542,6 +542,10 @@ class DirectStore {
 
 constexpr std::ptrdiff_t kStride = kScreenWidth;
 
+// For the per-point callbacks of the direct stores: inlined whatever the optimiser thinks,
+// since a call would force the changed mark they update out of its register.
+#define FIGEDIT_INLINE __attribute__((always_inline))
+
 // A line whose ends (and so all of it) lie inside the clip rectangle, from the screen's
 // first pixel: the same steps as StepLine over the whole length.
 bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
@@ -712,7 +716,7 @@ template <class Inner, class Axis>
 bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour) {
   DirectStore store(colour);
   // Offsets have y upwards; the screen's rows go down.
-  const auto mirrored = [&](i64 x, i64 y) {
+  const auto mirrored = [&](i64 x, i64 y) FIGEDIT_INLINE {
     std::uint8_t* const up = centre - y * kStride;
     std::uint8_t* const down = centre + y * kStride;
     store.Put(up + x);
@@ -734,7 +738,7 @@ bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
   const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
   StepSmallQuadrant(
       a, b,
-      [&](i64 x, i64 y) {
+      [&](i64 x, i64 y) FIGEDIT_INLINE {
         std::uint8_t* const row_up = centre - y * kStride;
         std::uint8_t* const row_down = centre + y * kStride;
         if constexpr ((kAll & 1u) != 0) store.Put(row_up + x);
@@ -742,7 +746,7 @@ bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
         if constexpr ((kAll & 4u) != 0) store.Put(row_down - x);
         if constexpr ((kAll & 8u) != 0) store.Put(row_down + x);
       },
-      [&](i64 x, i64 y) {
+      [&](i64 x, i64 y) FIGEDIT_INLINE {
         if (y == 0) {
           if (right) store.Put(centre + x);
           if (left) store.Put(centre - x);
@@ -811,13 +815,13 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
   const ArcParts& parts = plan.Parts;
   bool changed = kArcQuadrantStores[parts.All](a, b, centre, colour, parts);
   DirectStore store(colour);
-  const auto at = [&](i64 x, i64 y) { return centre - y * kStride + x; };
+  const auto at = [&](i64 x, i64 y) FIGEDIT_INLINE { return centre - y * kStride + x; };
   if (parts.Ask != 0) {
     // Quadrants an end lies in: each inner point is asked.
     const unsigned ask = parts.Ask;
     StepSmallQuadrant(
         a, b,
-        [&](i64 x, i64 y) {
+        [&](i64 x, i64 y) FIGEDIT_INLINE {
           for (int q = 0; q < 4; ++q) {
             const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
             if ((ask & (1u << q)) != 0 && filter->Accepts(px, py)) store.Put(at(px, py));
@@ -857,10 +861,10 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
                           const raster::Window& w, std::uint8_t colour) {
   const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
   CutStore cut{DirectStore(colour), screen, cx, cy, w};
-  const auto put = [&](i64 x, i64 y) { cut.Put(x, y); };
+  const auto put = [&](i64 x, i64 y) FIGEDIT_INLINE { cut.Put(x, y); };
   DirectStore& store = cut.Store;
   if (start == end) {
-    const auto mirrored = [&](i64 x, i64 y) {
+    const auto mirrored = [&](i64 x, i64 y) FIGEDIT_INLINE {
       put(x, y);
       put(-x, y);
       put(x, -y);
@@ -873,7 +877,7 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
   const ArcParts& parts = plan.Parts;
   StepSmallQuadrant(
       a, b,
-      [&](i64 x, i64 y) {
+      [&](i64 x, i64 y) FIGEDIT_INLINE {
         for (int q = 0; q < 4; ++q) {
           const unsigned bit = 1u << q;
           const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
@@ -881,7 +885,7 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
             put(px, py);
         }
       },
-      [&](i64 x, i64 y) {
+      [&](i64 x, i64 y) FIGEDIT_INLINE {
         if (y == 0) {
           if (parts.Right) put(x, 0);
           if (parts.Left) put(-x, 0);
