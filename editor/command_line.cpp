@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "editor/quoted.h"
+
 #ifndef FIGEDIT_VERSION
 #define FIGEDIT_VERSION "unknown"
 #endif
@@ -24,15 +26,6 @@ constexpr OptionInfo kOptions[] = {
     {"--record", Option::Record, true},    {"--replay", Option::Replay, true},
     {"--png", Option::Png, true},
 };
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
 
 bool SetPath(std::string_view name, std::string_view value, std::string& path, std::string& error) {
   if (!path.empty()) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "editor/quoted.h"
+
 namespace figedit {
 
 namespace {
@@ -51,15 +53,6 @@ bool ParseNumber(std::string_view word, std::uint64_t max, std::uint64_t& value)
   const char* end = word.data() + word.size();
   const auto [ptr, ec] = std::from_chars(word.data(), end, value, base);
   return ec == std::errc() && ptr == end && value <= max;
-}
-
-std::string Quoted(std::string_view word) {
-  std::string quoted;
-  quoted.reserve(word.size() + 2);
-  quoted += '\'';
-  quoted += word;
-  quoted += '\'';
-  return quoted;
 }
 
 class Parser {
