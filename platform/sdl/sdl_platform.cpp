@@ -159,7 +159,7 @@ void SdlPlatform::Drain() {
   while (!display_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
   // Without its display the window is gone for good: the editor ends as after Esc.
   if (display_lost_ && !loss_typed_) {
-    keys_.push_back(kKeyEsc);
+    keys_.Push(kKeyEsc);
     loss_typed_ = true;
   }
 }
@@ -233,22 +233,20 @@ void SdlPlatform::Present(Graph& surface) {
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed, or SIGINT or SIGTERM arrived
-      keys_.push_back(kKeyEsc);
+      keys_.Push(kKeyEsc);
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (WindowKey(key, event.key.repeat != 0)) break;
       if (IsBreakKey(key.scancode, key.mod)) {
-        break_pending_ = true;
+        keys_.PushBreak();
         break;
       }
-      for (const std::uint8_t code : BiosCodesForKey(key.sym, key.scancode, key.mod)) {
-        keys_.push_back(code);
-      }
+      keys_.Push(BiosCodesForKey(key.sym, key.scancode, key.mod));
       break;
     }
     case SDL_TEXTINPUT:
-      for (const std::uint8_t code : BiosCodesForText(event.text.text)) keys_.push_back(code);
+      keys_.Push(BiosCodesForText(event.text.text));
       break;
     case SDL_MOUSEMOTION:
       mouse_.Moved(event.motion.x, event.motion.y);
@@ -321,34 +319,23 @@ void SdlPlatform::RestoreTitle() {
 }
 
 bool SdlPlatform::InputWaiting() const {
-  return !keys_.empty() || break_pending_ || mouse_.HasUnreadInput();
-}
-
-void SdlPlatform::CheckBreak() {
-  if (!break_pending_) return;
-  break_pending_ = false;
-  if (break_handler_) break_handler_();
+  return keys_.Waiting() || mouse_.HasUnreadInput();
 }
 
 bool SdlPlatform::KeyPressed() {
-  CheckBreak();
-  return !keys_.empty();
+  return keys_.Poll();
 }
 
 std::uint8_t SdlPlatform::ReadKey() {
   // A blocking read: wait for the window to deliver a key. Without a window none can come.
-  while (keys_.empty() && window_ && !display_lost_) {
-    CheckBreak();
+  while (keys_.Empty() && window_ && !display_lost_) {
+    keys_.CheckBreak();
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) break;
     Handle(event);
     Drain();  // types Esc once the display is lost
   }
-  CheckBreak();
-  if (keys_.empty()) return 0;
-  const std::uint8_t code = keys_.front();
-  keys_.pop_front();
-  return code;
+  return keys_.Read();
 }
 
 FarPointer SdlPlatform::GetIntVec33() {

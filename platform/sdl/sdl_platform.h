@@ -19,13 +19,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/key_queue.h"
 #include "platform/ports.h"
 #include "platform/virtual_mouse.h"
 
@@ -39,7 +39,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
-  void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
+  void SetBreakHandler(std::function<void()> handler) { keys_.SetBreakHandler(std::move(handler)); }
   // Whether the display went away while the window was open. The loss types Esc, so the
   // editor shuts down as usual; nothing is shown after it.
   bool DisplayLost() const { return display_lost_; }
@@ -86,7 +86,6 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   void Handle(const SDL_Event& event);
   // Input the editor has not read yet: keys, a break, or a mouse change.
   bool InputWaiting() const;
-  void CheckBreak();
   // The window's own keys; true when the key was one of them.
   bool WindowKey(const SDL_Keysym& key, bool repeat);
   void ToggleFullScreen();
@@ -103,9 +102,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
   bool loss_typed_ = false;
 
-  std::deque<std::uint8_t> keys_;
-  bool break_pending_ = false;
-  std::function<void()> break_handler_;
+  KeyQueue keys_;
 
   VirtualMouse mouse_;
   std::optional<bool> pointing_device_;

@@ -60,12 +60,11 @@ WebPlatform::~WebPlatform() {
 }
 
 bool WebPlatform::InputWaiting() const {
-  return !keys_.empty() || break_pending_ || mouse_.HasUnreadInput() || repaint_;
+  return keys_.Waiting() || mouse_.HasUnreadInput() || repaint_;
 }
 
 void WebPlatform::Forget() {
-  keys_.clear();
-  break_pending_ = false;
+  keys_.Clear();
 }
 
 bool WebPlatform::Open() {
@@ -105,25 +104,14 @@ void WebPlatform::Arrived() {
   if (input_handler_) input_handler_();
 }
 
-void WebPlatform::CheckBreak() {
-  if (!break_pending_) return;
-  break_pending_ = false;
-  if (break_handler_) break_handler_();
-}
-
 bool WebPlatform::KeyPressed() {
-  CheckBreak();
-  return !keys_.empty();
+  return keys_.Poll();
 }
 
 std::uint8_t WebPlatform::ReadKey() {
   // The page cannot block: a read with nothing queued gives 0. The editor reads only after
   // KeyPressed, and an extended key's two codes are queued together.
-  CheckBreak();
-  if (keys_.empty()) return 0;
-  const std::uint8_t code = keys_.front();
-  keys_.pop_front();
-  return code;
+  return keys_.Read();
 }
 
 FarPointer WebPlatform::GetIntVec33() {
@@ -151,8 +139,8 @@ EM_BOOL WebPlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self
   if (!p.open_) return EM_FALSE;
   const WebKeyCodes got = BiosCodesForWebKey(
       e->code, e->key, WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0});
-  if (got.Break) p.break_pending_ = true;
-  p.keys_.insert(p.keys_.end(), got.Codes.begin(), got.Codes.end());
+  if (got.Break) p.keys_.PushBreak();
+  p.keys_.Push(got.Codes);
   if (got.Break || !got.Codes.empty()) p.Arrived();
   return got.PreventDefault ? EM_TRUE : EM_FALSE;
 }

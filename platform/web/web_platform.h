@@ -13,10 +13,10 @@
 #include <emscripten/html5.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
+#include "platform/key_queue.h"
 #include "platform/ports.h"
 #include "platform/virtual_mouse.h"
 
@@ -30,7 +30,7 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   // What Ctrl+Break does at the next keyboard poll.
-  void SetBreakHandler(std::function<void()> handler) { break_handler_ = std::move(handler); }
+  void SetBreakHandler(std::function<void()> handler) { keys_.SetBreakHandler(std::move(handler)); }
   // Called whenever an event brought input for the next pass.
   void SetInputHandler(std::function<void()> handler) { input_handler_ = std::move(handler); }
   // Whether the next pass has anything to read.
@@ -65,13 +65,10 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Client coordinates of the page to the canvas's logical pixels.
   static void ToScreen(long client_x, long client_y, int& x, int& y);
   void Arrived();
-  void CheckBreak();
   // Lets go of every button still held, where the pointer last was.
   void ReleaseAll();
 
-  std::deque<std::uint8_t> keys_;
-  bool break_pending_ = false;
-  std::function<void()> break_handler_;
+  KeyQueue keys_;
   std::function<void()> input_handler_;
 
   VirtualMouse mouse_;
