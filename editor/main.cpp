@@ -19,6 +19,7 @@
 #include "platform/console/terminal_console.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
+#include "platform/key_queue.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/std_random.h"
@@ -34,9 +35,6 @@ using namespace figedit;
 // Losing the X display while the editor runs: the editor shuts down as after Esc, and the
 // program ends with this code.
 constexpr int kExitDisplayLost = 3;
-// Ctrl+Break ends the program at once, without the editor's shutdown, as the DOS console
-// library did.
-constexpr int kExitBreak = 255;
 
 int UsageError(const std::string& message) {
   std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";

@@ -9,6 +9,7 @@
 
 #include "editor/editor.h"
 #include "platform/graph.h"
+#include "platform/key_queue.h"
 #include "platform/std_random.h"
 #include "platform/web/web_platform.h"
 
@@ -19,9 +20,6 @@ EM_JS(void, figedit_page_ended, (int code), { figeditPage.ended(code); });
 namespace {
 
 using namespace figedit;
-
-// Ctrl+Break ends the editor at once, without its shutdown, as the DOS console library did.
-constexpr int kExitBreak = 255;
 
 // The start-up messages go to the page, which shows them in place of the canvas. No key
 // can be waited for: the page never blocks.
