@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "editor/editor.h"
+#include "fuzz/fuzz_bytes.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
@@ -45,23 +46,6 @@ namespace {
   std::fprintf(stderr, "editor fuzzer: %s\n", what);
   std::abort();
 }
-
-// The input, read byte by byte; past its end every byte is 0.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return at_ >= size_; }
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint16_t Next16() {
-    const std::uint16_t low = Next();
-    return static_cast<std::uint16_t>(low | (Next() << 8));
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 // An INT 33h driver that reports any state at all: the real one clamps the position to its
 // range, but the editor must not depend on that.
@@ -157,7 +141,7 @@ struct Rig {
 // over, and one that redraws every figure. What they show must never differ.
 class Session {
  public:
-  explicit Session(Bytes& in) : in_(in), seed_(in.Next16()) {}
+  explicit Session(FuzzBytes& in) : in_(in), seed_(in.Next16()) {}
 
   void Run() {
     const std::uint8_t start = in_.Next();
@@ -313,7 +297,7 @@ class Session {
     if (f.ModifType < kColorMode || f.ModifType > max) Broken("a figure in a mode it lacks");
   }
 
-  Bytes& in_;
+  FuzzBytes& in_;
   const std::uint16_t seed_;  // before the rigs, which are made from it
   AnyStateMouse mouse_;
   Rig main_{mouse_, seed_, false};
@@ -326,7 +310,7 @@ class Session {
 }  // namespace figedit
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  figedit::Bytes in(data, size);
+  figedit::FuzzBytes in(data, size);
   // The session holds the 300 KB surface: on the heap, as in the program.
   const auto session = std::make_unique<figedit::Session>(in);
   session->Run();

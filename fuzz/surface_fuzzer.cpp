@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_bytes.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "tests/support/clip_oracle.h"
@@ -38,35 +39,17 @@ namespace {
   std::abort();
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return at_ >= size_; }
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint16_t Next16() {
-    const std::uint16_t low = Next();
-    return static_cast<std::uint16_t>(low | (Next() << 8));
+// A coordinate far out in int, in the int16 range, or near the screen.
+int Coordinate(FuzzBytes& in) {
+  switch (in.Next() % 3) {
+    case 0:
+      return static_cast<int>(in.Next32());
+    case 1:
+      return static_cast<std::int16_t>(in.Next16());
+    default:
+      return in.Next16() % 1280 - 320;
   }
-  std::uint32_t Next32() {
-    const std::uint32_t low = Next16();
-    return low | (std::uint32_t{Next16()} << 16);
-  }
-  int Coordinate() {
-    switch (Next() % 3) {
-      case 0:
-        return static_cast<int>(Next32());
-      case 1:
-        return static_cast<std::int16_t>(Next16());
-      default:
-        return Next16() % 1280 - 320;
-    }
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+}
 
 int Clamp(std::int64_t v) {
   return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
@@ -89,7 +72,7 @@ void TipOnEdge(testing::Scene& s, std::uint8_t choice) {
 }
 
 void Run(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   HeadlessDisplay display;
   Graph g(display);
   while (!in.Empty()) {
@@ -113,10 +96,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
     s.port = g.GetViewSettings();
     s.colour = in.Next16();
     s.fill_pattern = in.Next16();
-    s.X1 = in.Coordinate();
-    s.Y1 = in.Coordinate();
-    s.X2 = in.Coordinate();
-    s.Y2 = in.Coordinate();
+    s.X1 = Coordinate(in);
+    s.Y1 = Coordinate(in);
+    s.X2 = Coordinate(in);
+    s.Y2 = Coordinate(in);
     s.start = in.Next16();
     s.end = in.Next16();
     switch (kind) {
