@@ -42,7 +42,7 @@ class BenchMouse final : public MouseDriverPort {
   std::uint16_t x = 600;
   std::uint16_t y = 470;
 
-  FarPointer GetIntVec33() override { return {0xC800, 0x0010}; }
+  FarPointer GetIntVec33() override { return kMouseDriverVector; }
   void Int33(MouseRegs& regs) override {
     if (regs.AX == 0) {  // reset
       regs.AX = 0xFFFF;
@@ -53,7 +53,7 @@ class BenchMouse final : public MouseDriverPort {
       regs.DX = y;
     }
   }
-  std::uint8_t GetVideoMode() override { return 0x12; }
+  std::uint8_t GetVideoMode() override { return kVideoMode640x480; }
 };
 
 enum Placement { kSpread = 0, kWhereAddPutsThem = 1 };

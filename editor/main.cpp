@@ -102,7 +102,7 @@ constexpr auto kReplayPassPeriod = std::chrono::milliseconds(16);
 bool StopAsked(SdlPlatform& sdl) {
   bool stop = false;
   while (sdl.KeyPressed()) stop = sdl.ReadKey() == kKeyEsc || stop;
-  MouseRegs state{0x03, 0, 0, 0};
+  MouseRegs state{kMouseFnGetState, 0, 0, 0};
   sdl.Int33(state);
   return stop;
 }

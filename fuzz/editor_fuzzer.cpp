@@ -59,7 +59,7 @@ class AnyStateMouse final : public MouseDriverPort {
   std::uint16_t x = 320;
   std::uint16_t y = 240;
 
-  FarPointer GetIntVec33() override { return absent ? FarPointer{} : FarPointer{0xC800, 0x0010}; }
+  FarPointer GetIntVec33() override { return absent ? FarPointer{} : kMouseDriverVector; }
   void Int33(MouseRegs& regs) override {
     switch (regs.AX) {
       case 0x0000:  // reset
@@ -76,7 +76,7 @@ class AnyStateMouse final : public MouseDriverPort {
         break;
     }
   }
-  std::uint8_t GetVideoMode() override { return 0x12; }
+  std::uint8_t GetVideoMode() override { return kVideoMode640x480; }
 };
 
 // A fixed linear congruential generator: runs repeat exactly for the same input.

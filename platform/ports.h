@@ -28,6 +28,9 @@ struct FarPointer {
   bool IsNull() const { return Segment == 0 && Offset == 0; }
 };
 
+// The vector the hosts report for their driver: only null or not matters to the program.
+inline constexpr FarPointer kMouseDriverVector{0xC800, 0x0010};
+
 // What the mouse module needs of DOS and the BIOS: the vector of interrupt 33h (null when no
 // driver is installed), a call of interrupt 33h and the current video mode.
 class MouseDriverPort {

@@ -4,9 +4,6 @@ namespace figedit {
 
 namespace {
 
-constexpr std::uint16_t kFnReset = 0x00;
-constexpr std::uint16_t kFnState = 0x03;
-
 std::size_t Index(InputKind kind) {
   return static_cast<std::size_t>(kind);
 }
@@ -101,9 +98,9 @@ void RecordingMouse::Int33(MouseRegs& regs) {
   const std::uint16_t function = regs.AX;
   port_.Int33(regs);
   // Only the reset and the state query answer anything the editor reads.
-  if (function == kFnReset) {
+  if (function == kMouseFnReset) {
     recorder_.Answer(InputKind::Reset, {regs.AX, regs.BX, 0}, 2);
-  } else if (function == kFnState) {
+  } else if (function == kMouseFnGetState) {
     recorder_.Answer(InputKind::Mouse, {regs.BX, regs.CX, regs.DX}, 3);
   }
 }

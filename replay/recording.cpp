@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/quoted.h"
+#include "platform/ports.h"
 
 namespace figedit {
 
@@ -214,11 +215,11 @@ std::string Number(std::uint16_t value, bool hex) {
 std::array<std::uint16_t, 3> DefaultAnswer(InputKind kind) {
   switch (kind) {
     case InputKind::Reset:
-      return {0xFFFF, 3, 0};  // a driver with three buttons
+      return {kMouseInstalled, 3, 0};  // a driver with three buttons
     case InputKind::Vector:
-      return {0xC800, 0x0010, 0};  // installed
+      return {kMouseDriverVector.Segment, kMouseDriverVector.Offset, 0};  // installed
     case InputKind::Mode:
-      return {0x12, 0, 0};  // 640 x 480, 16 colours
+      return {kVideoMode640x480, 0, 0};
     case InputKind::Key:
     case InputKind::Mouse:
       break;

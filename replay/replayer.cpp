@@ -9,9 +9,6 @@ namespace figedit {
 
 namespace {
 
-constexpr std::uint16_t kFnReset = 0x00;
-constexpr std::uint16_t kFnState = 0x03;
-
 // A display nobody sees: the frame stays in the surface, where the caller reads it.
 class NoDisplay final : public Display {
  public:
@@ -77,11 +74,11 @@ FarPointer ReplayMouse::GetIntVec33() {
 }
 
 void ReplayMouse::Int33(MouseRegs& regs) {
-  if (regs.AX == kFnReset) {
+  if (regs.AX == kMouseFnReset) {
     const auto answer = input_.Answer(InputKind::Reset);
     regs.AX = answer[0];
     regs.BX = answer[1];
-  } else if (regs.AX == kFnState) {
+  } else if (regs.AX == kMouseFnGetState) {
     const auto answer = input_.Answer(InputKind::Mouse);
     regs.BX = answer[0];
     regs.CX = answer[1];

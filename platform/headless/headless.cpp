@@ -44,7 +44,7 @@ std::uint8_t ScriptedKeyboard::ReadKey() {
 FarPointer FakeMouseDriver::GetIntVec33() {
   ++vector_reads;
   if (kind == Kind::Absent) return {};
-  return {0xC800, 0x0010};
+  return kMouseDriverVector;
 }
 
 void FakeMouseDriver::Int33(MouseRegs& regs) {

@@ -340,8 +340,7 @@ std::uint8_t SdlPlatform::ReadKey() {
 
 FarPointer SdlPlatform::GetIntVec33() {
   if (!pointing_device_) pointing_device_ = PointingDevicePresent();
-  // Any non-null vector says a driver is installed.
-  return *pointing_device_ ? FarPointer{0xC800, 0x0010} : FarPointer{};
+  return *pointing_device_ ? kMouseDriverVector : FarPointer{};
 }
 
 void SdlPlatform::Int33(MouseRegs& regs) {

@@ -115,8 +115,7 @@ std::uint8_t WebPlatform::ReadKey() {
 }
 
 FarPointer WebPlatform::GetIntVec33() {
-  // Any non-null vector says a driver is installed.
-  return figedit_page_pointer() != kNoPointer ? FarPointer{0xC800, 0x0010} : FarPointer{};
+  return figedit_page_pointer() != kNoPointer ? kMouseDriverVector : FarPointer{};
 }
 
 void WebPlatform::Int33(MouseRegs& regs) {
