@@ -55,8 +55,6 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Gathers the window's events without waiting, for a loop that paces itself.
   void PollEvents() { Drain(); }
 
-  bool FullScreen() const { return full_screen_; }
-
   // Keyboard
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
