@@ -25,6 +25,7 @@ constexpr std::int16_t kCursorHalf = 4;
 constexpr std::int16_t kCursorSize = 8;
 
 constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+constexpr ScreenRect kColourSquare{10, 10, 30, 30};
 
 }  // namespace
 
@@ -33,7 +34,8 @@ Editor::Editor(const EditorPlatform& platform)
       keyboard_(platform.keyboard),
       console_(platform.console),
       random_(platform.random),
-      mouse_(platform.mouse) {}
+      mouse_(platform.mouse),
+      layers_{RegionLayer(kStatusLine), RegionLayer(kColourSquare)} {}
 
 Editor::~Editor() = default;
 
@@ -208,6 +210,38 @@ void Editor::RedrawAll() {
   graph_.ClearDamage();
 }
 
+namespace {
+
+// A damage rectangle cut into pieces that each lie wholly inside one layer's region or
+// outside them all; the pieces tile the rectangle.
+struct Piece {
+  ScreenRect Rect;
+  int Layer;  // -1: outside every layer
+};
+constexpr int kMaxPieces = 1 + 4 * (1 + 4);
+
+int CutByLayers(const ScreenRect& d, const RegionLayer* layers, int count, int from, Piece* out) {
+  for (int l = from; l < count; ++l) {
+    const ScreenRect& region = layers[l].Region();
+    if (!d.Meets(region)) continue;
+    const ScreenRect in = Intersection(d, region);
+    int n = 0;
+    out[n++] = Piece{in, l};
+    const ScreenRect rest[] = {{d.X1, d.Y1, d.X2, in.Y1 - 1},
+                               {d.X1, in.Y2 + 1, d.X2, d.Y2},
+                               {d.X1, in.Y1, in.X1 - 1, in.Y2},
+                               {in.X2 + 1, in.Y1, d.X2, in.Y2}};
+    for (const ScreenRect& r : rest) {
+      if (!r.Empty()) n += CutByLayers(r, layers, count, l + 1, out + n);
+    }
+    return n;
+  }
+  out[0] = Piece{d, -1};
+  return 1;
+}
+
+}  // namespace
+
 bool Editor::RepairDamage() {
   const DamageRegion damage = graph_.Damage();
   // The first redraw, a change of the background and any other whole-screen damage draw
@@ -217,20 +251,48 @@ bool Editor::RepairDamage() {
       port.X2 != graph_.GetMaxX() || port.Y2 != graph_.GetMaxY()) {
     return false;
   }
+  // Everything that can fail comes before the first pixel is repaired.
+  Piece pieces[DamageRegion::kMaxRects][kMaxPieces];
+  int piece_count[DamageRegion::kMaxRects] = {};
+  bool layer_met[kLayerCount] = {};
   int i = 0;
   for (const ScreenRect& r : damage) {
-    if (!list_->Reaching(r, reach_[i++])) return false;
+    piece_count[i] = CutByLayers(r, layers_, kLayerCount, 0, pieces[i]);
+    bool outside = false;
+    for (int k = 0; k < piece_count[i]; ++k) {
+      const int l = pieces[i][k].Layer;
+      if (l < 0) {
+        outside = true;
+      } else {
+        layer_met[l] = true;
+      }
+    }
+    if (outside && !list_->Reaching(r, reach_[i])) return false;
+    ++i;
+  }
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (layer_met[l] && !list_->Reaching(layers_[l].Region(), layer_reach_[l])) return false;
+  }
+  if (scratch_ == nullptr && (layer_met[0] || layer_met[1])) scratch_ = RegionLayer::MakeScratch();
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (layer_met[l]) layers_[l].Prepare(graph_, layer_reach_[l], scratch_.get());
   }
   last_repaired_ = damage;
-  // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
+  // Piece by piece: each pixel ends with the oldest figure that covers it, whichever
   // rectangles it lies in.
-  i = 0;
-  for (const ScreenRect& r : damage) {
-    graph_.BeginRepair(r);
-    for (const FigureList::Position p : reach_[i++]) {
-      if (OutlineMayReach(*p->Fig, p->Kind, r)) p->Fig->Show(graph_);
+  for (int d = 0; d < i; ++d) {
+    for (int k = 0; k < piece_count[d]; ++k) {
+      const Piece& piece = pieces[d][k];
+      graph_.BeginRepair(piece.Rect);
+      if (piece.Layer >= 0) {
+        layers_[piece.Layer].Repair(graph_, layer_reach_[piece.Layer], piece.Rect);
+      } else {
+        for (const FigureList::Position p : reach_[d]) {
+          if (OutlineMayReach(*p->Fig, p->Kind, piece.Rect)) p->Fig->Show(graph_);
+        }
+      }
+      graph_.EndRepair();
     }
-    graph_.EndRepair();
   }
   // The pen as the full walk leaves it: the oldest figure's.
   if (list_->Tail() != nullptr) list_->Tail()->Fig->SetDrawColor(graph_, list_->Tail()->Fig->Color);
@@ -257,7 +319,7 @@ void Editor::SelectCurrent(bool selected) {
 void Editor::SetColorIndicator(std::uint16_t colour) {
   graph_.SetFillStyle(SolidFill, colour);
   graph_.SetColor(kWhite);
-  graph_.Bar(10, 10, 30, 30);
+  graph_.Bar(kColourSquare.X1, kColourSquare.Y1, kColourSquare.X2, kColourSquare.Y2);
   color_ = colour;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/region_layer.h"
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
 #include "mouse/mouse_driver.h"
@@ -108,6 +109,14 @@ class Editor {
   // Reused from pass to pass: the figures found for each damage rectangle or under a press.
   std::vector<FigureList::Position> reach_[DamageRegion::kMaxRects];
   std::vector<FigureList::Position> near_;
+
+  // The regions every Tab and Space write, the status line and the colour square, where
+  // thousands of figures may cross: their repairs store cached layers while those figures
+  // stay as they were.
+  static constexpr int kLayerCount = 2;
+  RegionLayer layers_[kLayerCount];
+  std::vector<FigureList::Position> layer_reach_[kLayerCount];
+  std::unique_ptr<LayerScratch> scratch_;
 };
 
 }  // namespace figedit

@@ -8,12 +8,6 @@ namespace figedit {
 
 namespace {
 
-// The status line: the port at the bottom left that shows the mode set last.
-constexpr int kStatusX1 = 10;
-constexpr int kStatusY1 = 450;
-constexpr int kStatusX2 = 210;
-constexpr int kStatusY2 = 470;
-
 constexpr std::uint16_t kWhite = 15;
 
 // Sums are computed in int and cut to 16 bits, which C++20 defines as wrapping.
@@ -92,7 +86,7 @@ void Figure::SetModifType(Graph& g, std::uint8_t mode) {
   std::memcpy(text, kPrefix.data(), kPrefix.size());
   std::memcpy(text + kPrefix.size(), name.data(), name.size());
   g.SetColor(kWhite);
-  g.SetViewPort(kStatusX1, kStatusY1, kStatusX2, kStatusY2, true);
+  g.SetViewPort(kStatusLine.X1, kStatusLine.Y1, kStatusLine.X2, kStatusLine.Y2, true);
   g.ClearViewPort();
   g.OutTextXY(0, 0, std::string_view(text, kPrefix.size() + name.size()));
   g.SetViewPort(0, 0, g.GetMaxX(), g.GetMaxY(), true);

@@ -17,6 +17,9 @@ inline constexpr std::uint8_t kRectKind = 2;
 inline constexpr std::uint8_t kCircleKind = 3;
 inline constexpr std::uint8_t kEllipseKind = 4;
 
+// The status line: the port at the bottom left that shows the mode set last.
+inline constexpr ScreenRect kStatusLine{10, 450, 210, 470};
+
 // Modification modes.
 inline constexpr std::uint8_t kColorMode = 1;
 inline constexpr std::uint8_t kMoveMode = 2;

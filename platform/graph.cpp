@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -973,6 +974,22 @@ void Graph::BeginRepair(const ScreenRect& r) {
 void Graph::EndRepair() {
   repairing_ = false;
   UpdateClip();
+}
+
+void Graph::StoreLayer(const ScreenRect& r, const std::uint8_t* layer, int stride) {
+  if (r.Empty()) return;
+  Touched(r.X1, r.Y1, r.X2, r.Y2);
+  const int x1 = std::max(r.X1, clip_.X1), x2 = std::min(r.X2, clip_.X2);
+  const int y1 = std::max(r.Y1, clip_.Y1), y2 = std::min(r.Y2, clip_.Y2);
+  for (int y = y1; y <= y2; ++y) {
+    const std::uint8_t* row = layer + static_cast<std::ptrdiff_t>(y - r.Y1) * stride;
+    for (int x = x1; x <= x2; ++x) {
+      const std::uint8_t v = row[x - r.X1];
+      if (v == kLayerUntouched) continue;
+      if ((v & kLayerMixed) != 0) changed_ = true;
+      PutPixelClipped(x, y, static_cast<std::uint8_t>(v & 0x0F));
+    }
+  }
 }
 
 void Graph::InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path*/) {

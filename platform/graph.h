@@ -23,6 +23,11 @@ inline constexpr std::int16_t grNotDetected = -2;
 // The fill pattern the editor uses.
 inline constexpr std::uint16_t SolidFill = 1;
 
+// A layer's pixel values (see Graph::StoreLayer): a colour number, with kLayerMixed when
+// several colours were drawn there, or kLayerUntouched where nothing was drawn.
+inline constexpr std::uint8_t kLayerMixed = 0x10;
+inline constexpr std::uint8_t kLayerUntouched = 0xFF;
+
 struct ViewPortType {
   int X1 = 0;
   int Y1 = 0;
@@ -115,6 +120,11 @@ class Graph {
   // rectangle) and adds nothing to the damage.
   void BeginRepair(const ScreenRect& r);
   void EndRepair();
+  // Stores a layer over r (screen coordinates), cut like any drawing: row by row from
+  // layer, stride values a row. An untouched value leaves the pixel; any other stores its
+  // low four bits and sets the changed mark as drawing its colours there in turn would:
+  // always for a mixed value, else when the number changes. One drawing call.
+  void StoreLayer(const ScreenRect& r, const std::uint8_t* layer, int stride);
 
  private:
   // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
