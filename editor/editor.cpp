@@ -286,6 +286,7 @@ bool Editor::RepairDamage() {
       graph_.BeginRepair(piece.Rect);
       if (piece.Layer >= 0) {
         layers_[piece.Layer].Repair(graph_, layer_reach_[piece.Layer], piece.Rect);
+        if (layers_[piece.Layer].Using()) ++layer_stores_;
       } else {
         for (const FigureList::Position p : reach_[d]) {
           if (OutlineMayReach(*p->Fig, p->Kind, piece.Rect)) p->Fig->Show(graph_);

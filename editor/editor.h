@@ -78,6 +78,8 @@ class Editor {
   void SetFullRedraw(bool full) { full_redraw_ = full; }
   // For benchmarks: what the last redraw repaired; the whole screen when it drew everything.
   const DamageRegion& LastRepaired() const { return last_repaired_; }
+  // For tests: how many repaired pieces were stored from a cached layer.
+  std::uint64_t LayerStores() const { return layer_stores_; }
 
  private:
   // The picking half of a left press outside the colour square.
@@ -117,6 +119,7 @@ class Editor {
   RegionLayer layers_[kLayerCount];
   std::vector<FigureList::Position> layer_reach_[kLayerCount];
   std::unique_ptr<LayerScratch> scratch_;
+  std::uint64_t layer_stores_ = 0;
 };
 
 }  // namespace figedit

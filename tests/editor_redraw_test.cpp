@@ -274,5 +274,54 @@ TEST(BoundedRedrawTest, HugeAndOffScreenFiguresAreRepairedWhereverTheyReach) {
   for (int i = 0; i < 400 && !script.failed; ++i) script.Step(twins, 60);
 }
 
+// Many figures across the status line and the colour square, which every Tab and Space
+// rewrite: the repairs there store cached layers while those figures stay as they are, and
+// must still show what drawing every figure shows when the figures there are selected, change
+// mode, are moved through, deleted or added, or the background changes.
+TEST(BoundedRedrawTest, StatusLineAndColourSquareCrowdedWithFiguresShowWhatTheFullRedrawShows) {
+  struct Crowd {
+    std::uint32_t seed;
+    std::uint8_t vertical;  // the cursor key that takes the figures there
+    int steps_down;         // how many steps of 5 pixels, at most
+  };
+  for (const Crowd& c : {Crowd{11, kScanDown, 46}, Crowd{12, kScanUp, 46}}) {
+    SCOPED_TRACE(c.seed);
+    Twins twins;
+    Script script(c.seed);
+    // Each new figure goes left and down (or up) by a random number of steps, so they pile
+    // up over the status line (or the colour square) and around it.
+    const auto place = [&] {
+      script.Add(twins);
+      const int left = script.U(30, 62), vertical = script.U(c.steps_down - 6, c.steps_down);
+      for (int k = 0; k < left && !script.failed; ++k) script.Extended(twins, kScanLeft);
+      for (int k = 0; k < vertical && !script.failed; ++k) script.Extended(twins, c.vertical);
+    };
+    for (int i = 0; i < 90 && !script.failed; ++i) place();
+    for (int i = 0; i < 1500 && !script.failed; ++i) {
+      const int pick = script.U(0, 99);
+      if (pick < 30) {
+        script.Key(twins, kKeyTab);
+      } else if (pick < 45) {
+        script.Key(twins, kKeySpace);
+      } else if (pick < 48) {
+        script.Key(twins, 'b');
+      } else if (pick < 52) {
+        script.Extended(twins, kScanDel);
+      } else if (pick < 55) {
+        place();
+      } else if (pick < 65) {
+        // The current figure moved, resized or recoloured through the crowd a few steps.
+        static constexpr std::uint8_t kCursor[] = {kScanUp, kScanDown, kScanLeft, kScanRight};
+        const std::uint8_t key = kCursor[script.U(0, 3)];
+        for (int k = script.U(1, 6); k > 0 && !script.failed; --k) script.Extended(twins, key);
+      } else {
+        script.Step(twins, 120);
+      }
+    }
+    // The layers were really used, not only rebuilt or passed over.
+    EXPECT_GT(twins.Bounded().editor.LayerStores(), 300u);
+  }
+}
+
 }  // namespace
 }  // namespace figedit

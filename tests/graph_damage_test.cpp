@@ -162,6 +162,68 @@ TEST(DamageTest, ARepairWritesOnlyInsideItsRectangleAndAddsNoDamage) {
   EXPECT_EQ(Bounds(s.g.Damage()), (ScreenRect{0, 0, 639, 0}));
 }
 
+// A stored layer writes what drawing its colours in turn would: untouched pixels stay, the
+// others take the low four bits, and the changed mark is set where a number changes or where
+// several colours were drawn, though the pixel ends as it was.
+TEST(DamageTest, AStoredLayerWritesItsPixelsAndMarksChangesAsDrawingWould) {
+  constexpr std::uint8_t U = kLayerUntouched, M = kLayerMixed;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> layer;  // 3 x 2, row by row
+    std::vector<std::uint8_t> shows;  // afterwards, over a ground of 5
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"all untouched", {U, U, U, U, U, U}, {5, 5, 5, 5, 5, 5}, false},
+      {"the ground's colour again", {5, U, 5, U, 5, 5}, {5, 5, 5, 5, 5, 5}, false},
+      {"mixed, ending as it was", {U, 5 | M, U, U, U, U}, {5, 5, 5, 5, 5, 5}, true},
+      {"new colours", {0, U, 15, U, 7 | M, U}, {0, 5, 15, 5, 7, 5}, true},
+  };
+  const ScreenRect r{100, 200, 102, 201};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface s;
+    s.g.SetFillStyle(SolidFill, 5);
+    s.g.Bar(90, 190, 110, 210);
+    s.g.TakeChanged();
+    s.g.ClearDamage();
+    const std::uint64_t calls = s.g.DrawCalls();
+    s.g.StoreLayer(r, c.layer.data(), 3);
+    EXPECT_EQ(s.g.DrawCalls(), calls + 1);
+    EXPECT_EQ(s.g.Changed(), c.changed);
+    std::vector<std::uint8_t> shows;
+    for (int y = r.Y1; y <= r.Y2; ++y) {
+      for (int x = r.X1; x <= r.X2; ++x) shows.push_back(s.g.GetPixel(x, y));
+    }
+    EXPECT_EQ(shows, c.shows);
+    EXPECT_EQ(Bounds(s.g.Damage()), r);
+    EXPECT_EQ(s.g.GetPixel(99, 200), 5);
+    EXPECT_EQ(s.g.GetPixel(103, 201), 5);
+  }
+}
+
+// Stored inside a repair, a layer is cut to the repair rectangle and the port like drawing,
+// reads its rows with the given stride and adds no damage.
+TEST(DamageTest, AStoredLayerIsCutToTheRepairAndThePort) {
+  Surface s;
+  std::vector<std::uint8_t> layer(10 * 4, kLayerUntouched);
+  for (std::size_t i = 0; i < layer.size(); ++i) layer[i] = static_cast<std::uint8_t>(i % 16);
+  const ScreenRect r{20, 30, 27, 33};  // 8 wide, rows 10 apart
+  s.g.SetViewPort(0, 0, 25, 479, true);
+  s.g.BeginRepair({22, 31, 639, 32});
+  s.g.StoreLayer(r, layer.data(), 10);
+  s.g.EndRepair();
+  s.g.SetViewPort(0, 0, 639, 479, true);
+  EXPECT_TRUE(s.g.Damage().Empty());
+  for (int y = 28; y <= 35; ++y) {
+    for (int x = 18; x <= 30; ++x) {
+      const bool inside = x >= 22 && x <= 25 && y >= 31 && y <= 32;
+      const int want = inside ? (10 * (y - r.Y1) + (x - r.X1)) % 16 : 0;
+      EXPECT_EQ(s.g.GetPixel(x, y), want) << x << "," << y;
+    }
+  }
+}
+
 // Many calls of every kind, in random ports: however the rectangles merge, every changed
 // pixel stays inside the damage and the changed rectangle.
 TEST(DamageTest, RandomCallsNeverChangeAPixelOutsideTheDamage) {
