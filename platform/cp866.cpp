@@ -28,26 +28,25 @@ std::uint8_t Cp866Letter(char32_t c) {
   }
 }
 
+int Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return lead >= 0x80 ? 0 : 1;
+}
+
 std::vector<std::uint8_t> BiosCodesForText(std::string_view utf8) {
   std::vector<std::uint8_t> codes;
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    int length = 1;
-    char32_t c = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      c = lead & 0x07u;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      c = lead & 0x0Fu;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      c = lead & 0x1Fu;
-    } else if (lead >= 0x80) {
+    const int length = Utf8Length(lead);
+    if (length == 0) {
       ++i;  // a stray continuation byte
       continue;
     }
+    // The lead byte's payload: all of it for ASCII, below its length marker otherwise.
+    char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
     if (i + static_cast<std::size_t>(length) > utf8.size()) break;
     for (int k = 1; k < length; ++k) {
       c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);

@@ -25,5 +25,18 @@ TEST(TextTranslationTest, PrintablesAsThemselvesCyrillicAsCodePage866) {
   EXPECT_THAT(BiosCodesForText("a\xD0"), ElementsAre('a'));  // cut short
 }
 
+TEST(TextTranslationTest, EachSequenceTakesItsLengthAndStrayBytesAreSkipped) {
+  struct Case {
+    unsigned char lead;
+    int length;
+  };
+  const Case cases[] = {{'a', 1},  {0x7F, 1}, {0x80, 0}, {0xBF, 0},
+                        {0xC3, 2}, {0xD0, 2}, {0xE2, 3}, {0xF0, 4}};
+  for (const Case& c : cases) EXPECT_EQ(Utf8Length(c.lead), c.length) << int{c.lead};
+  // A stray continuation byte is skipped alone; a long sequence takes its bytes and no more.
+  EXPECT_THAT(BiosCodesForText("a\x80" "b"), ElementsAre('a', 'b'));
+  EXPECT_THAT(BiosCodesForText("😀x€y"), ElementsAre('x', 'y'));
+}
+
 }  // namespace
 }  // namespace figedit

@@ -49,17 +49,8 @@ char CtrlLetter(std::string_view code, std::string_view key) {
 
 // One Unicode character in UTF-8: what `key` holds for a key that types.
 bool IsOneCharacter(std::string_view key) {
-  if (key.empty()) return false;
-  const auto lead = static_cast<unsigned char>(key[0]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  return key.size() == length;
+  return !key.empty() &&
+         key.size() == static_cast<std::size_t>(Utf8Length(static_cast<unsigned char>(key[0])));
 }
 
 }  // namespace
