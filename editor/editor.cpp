@@ -67,6 +67,7 @@ int Editor::Init() {
   mouse_.MouseGetState(button_flags_, last_x_, last_y_);
 
   list_ = std::make_unique<FigureList>(graph_, random_);
+  for (bool& known : layer_reach_known_) known = false;
 
   cursor_ = std::make_unique<RectFigure>(static_cast<std::int16_t>(last_x_ - kCursorHalf),
                                          static_cast<std::int16_t>(last_y_ - kCursorHalf),
@@ -270,8 +271,14 @@ bool Editor::RepairDamage() {
     if (outside && !list_->Reaching(r, reach_[i])) return false;
     ++i;
   }
+  // The figures reaching a layer are looked up again only once the list has changed.
   for (int l = 0; l < kLayerCount; ++l) {
-    if (layer_met[l] && !list_->Reaching(layers_[l].Region(), layer_reach_[l])) return false;
+    if (!layer_met[l] || (layer_reach_known_[l] && layer_reach_at_[l] == list_->Changes()))
+      continue;
+    layer_reach_known_[l] = false;
+    if (!list_->Reaching(layers_[l].Region(), layer_reach_[l])) return false;
+    layer_reach_known_[l] = true;
+    layer_reach_at_[l] = list_->Changes();
   }
   if (scratch_ == nullptr && (layer_met[0] || layer_met[1])) scratch_ = RegionLayer::MakeScratch();
   for (int l = 0; l < kLayerCount; ++l) {

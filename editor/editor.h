@@ -118,6 +118,9 @@ class Editor {
   static constexpr int kLayerCount = 2;
   RegionLayer layers_[kLayerCount];
   std::vector<FigureList::Position> layer_reach_[kLayerCount];
+  // Whether layer_reach_ holds what the list gave at that count of its changes.
+  bool layer_reach_known_[kLayerCount] = {};
+  std::uint64_t layer_reach_at_[kLayerCount] = {};
   std::unique_ptr<LayerScratch> scratch_;
   std::uint64_t layer_stores_ = 0;
 };

@@ -23,7 +23,9 @@ void FigureList::Done() {
 }
 
 void FigureList::Reindex(Position position) {
-  if (position != nullptr) index_.Update(*position, FigureBox(*position->Fig, position->Kind));
+  if (position == nullptr) return;
+  ++changes_;
+  index_.Update(*position, FigureBox(*position->Fig, position->Kind));
 }
 
 bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
@@ -53,6 +55,7 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   current_ = raw;
   // Not drawn yet: the next redraw shows it there.
   const ScreenRect box = FigureBox(*raw->Fig, raw->Kind);
+  ++changes_;
   index_.Insert(*raw, box);
   graph_.AddDamage(box);
   return true;
@@ -74,6 +77,7 @@ void FigureList::DeleteCurrent() {
     tail_ = newer;
 
   current_ = older != nullptr ? older : newer;
+  ++changes_;
   index_.Remove(*removed);
   if (removed->Fig != nullptr) removed->Fig->Hide(graph_);
 }

@@ -55,6 +55,9 @@ class FigureList {
   // each would find. False when the index cannot answer; then the caller walks the list.
   bool Reaching(const ScreenRect& r, std::vector<Position>& out) { return index_.Reaching(r, out); }
   bool Near(int x, int y, std::vector<Position>& out) { return index_.Near(x, y, out); }
+  // Counts adds, deletions and Reindex calls: while it stays the same, Reaching finds the
+  // same entries for the same rectangle.
+  std::uint64_t Changes() const { return changes_; }
 
   // For tests and benchmarks.
   Position Head() const { return head_.get(); }
@@ -68,6 +71,7 @@ class FigureList {
   ListNode* tail_ = nullptr;
   ListNode* current_ = nullptr;
   FigureIndex index_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace figedit
