@@ -211,38 +211,6 @@ void Editor::RedrawAll() {
   graph_.ClearDamage();
 }
 
-namespace {
-
-// A damage rectangle cut into pieces that each lie wholly inside one layer's region or
-// outside them all; the pieces tile the rectangle.
-struct Piece {
-  ScreenRect Rect;
-  int Layer;  // -1: outside every layer
-};
-constexpr int kMaxPieces = 1 + 4 * (1 + 4);
-
-int CutByLayers(const ScreenRect& d, const RegionLayer* layers, int count, int from, Piece* out) {
-  for (int l = from; l < count; ++l) {
-    const ScreenRect& region = layers[l].Region();
-    if (!d.Meets(region)) continue;
-    const ScreenRect in = Intersection(d, region);
-    int n = 0;
-    out[n++] = Piece{in, l};
-    const ScreenRect rest[] = {{d.X1, d.Y1, d.X2, in.Y1 - 1},
-                               {d.X1, in.Y2 + 1, d.X2, d.Y2},
-                               {d.X1, in.Y1, in.X1 - 1, in.Y2},
-                               {in.X2 + 1, in.Y1, d.X2, in.Y2}};
-    for (const ScreenRect& r : rest) {
-      if (!r.Empty()) n += CutByLayers(r, layers, count, l + 1, out + n);
-    }
-    return n;
-  }
-  out[0] = Piece{d, -1};
-  return 1;
-}
-
-}  // namespace
-
 bool Editor::RepairDamage() {
   const DamageRegion damage = graph_.Damage();
   // The first redraw, a change of the background and any other whole-screen damage draw
@@ -252,23 +220,22 @@ bool Editor::RepairDamage() {
       port.X2 != graph_.GetMaxX() || port.Y2 != graph_.GetMaxY()) {
     return false;
   }
-  // Everything that can fail comes before the first pixel is repaired.
-  Piece pieces[DamageRegion::kMaxRects][kMaxPieces];
-  int piece_count[DamageRegion::kMaxRects] = {};
+  // Everything that can fail comes before the first pixel is repaired. A rectangle inside
+  // a layer's region is repaired from the layer; one that only crosses it is drawn, since
+  // cutting it into pieces would draw the figures crossing several pieces once for each.
+  int layer_of[DamageRegion::kMaxRects];
   bool layer_met[kLayerCount] = {};
   int i = 0;
   for (const ScreenRect& r : damage) {
-    piece_count[i] = CutByLayers(r, layers_, kLayerCount, 0, pieces[i]);
-    bool outside = false;
-    for (int k = 0; k < piece_count[i]; ++k) {
-      const int l = pieces[i][k].Layer;
-      if (l < 0) {
-        outside = true;
-      } else {
-        layer_met[l] = true;
-      }
+    layer_of[i] = -1;
+    for (int l = 0; l < kLayerCount; ++l) {
+      if (layers_[l].Region().Holds(r)) layer_of[i] = l;
     }
-    if (outside && !list_->Reaching(r, reach_[i])) return false;
+    if (layer_of[i] >= 0) {
+      layer_met[layer_of[i]] = true;
+    } else if (!list_->Reaching(r, reach_[i])) {
+      return false;
+    }
     ++i;
   }
   // The figures reaching a layer are looked up again only once the list has changed.
@@ -285,22 +252,22 @@ bool Editor::RepairDamage() {
     if (layer_met[l]) layers_[l].Prepare(graph_, layer_reach_[l], scratch_.get());
   }
   last_repaired_ = damage;
-  // Piece by piece: each pixel ends with the oldest figure that covers it, whichever
+  // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
   // rectangles it lies in.
-  for (int d = 0; d < i; ++d) {
-    for (int k = 0; k < piece_count[d]; ++k) {
-      const Piece& piece = pieces[d][k];
-      graph_.BeginRepair(piece.Rect);
-      if (piece.Layer >= 0) {
-        layers_[piece.Layer].Repair(graph_, layer_reach_[piece.Layer], piece.Rect);
-        if (layers_[piece.Layer].Using()) ++layer_stores_;
-      } else {
-        for (const FigureList::Position p : reach_[d]) {
-          if (OutlineMayReach(*p->Fig, p->Kind, piece.Rect)) p->Fig->Show(graph_);
-        }
+  i = 0;
+  for (const ScreenRect& r : damage) {
+    graph_.BeginRepair(r);
+    const int l = layer_of[i];
+    if (l >= 0) {
+      layers_[l].Repair(graph_, layer_reach_[l], r);
+      if (layers_[l].Using()) ++layer_stores_;
+    } else {
+      for (const FigureList::Position p : reach_[i]) {
+        if (OutlineMayReach(*p->Fig, p->Kind, r)) p->Fig->Show(graph_);
       }
-      graph_.EndRepair();
     }
+    graph_.EndRepair();
+    ++i;
   }
   // The pen as the full walk leaves it: the oldest figure's.
   if (list_->Tail() != nullptr) list_->Tail()->Fig->SetDrawColor(graph_, list_->Tail()->Fig->Color);
