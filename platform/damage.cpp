@@ -21,7 +21,7 @@ ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
   return r.Empty() ? ScreenRect{} : r;
 }
 
-void DamageRegion::Add(ScreenRect r) {
+void DamageRegion::Merge(ScreenRect r) {
   if (r.Empty()) return;
   // Fold in every rectangle that r holds, or whose union with r costs no more area than the
   // two apart: such a merge loses nothing and keeps the set small.

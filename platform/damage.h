@@ -37,7 +37,12 @@ class DamageRegion {
  public:
   static constexpr int kMaxRects = 6;
 
-  void Add(ScreenRect r);
+  // The common case, a rectangle the first one already holds, is decided inline: it is what
+  // the general merge would find first.
+  void Add(ScreenRect r) {
+    if (count_ > 0 && rects_[0].Holds(r)) return;
+    Merge(r);
+  }
   void Clear() { count_ = 0; }
   bool Empty() const { return count_ == 0; }
   int Count() const { return count_; }
@@ -47,6 +52,7 @@ class DamageRegion {
   bool Covers(const ScreenRect& r) const;
 
  private:
+  void Merge(ScreenRect r);
   void RemoveAt(int i) {
     rects_[static_cast<std::size_t>(i)] = rects_[static_cast<std::size_t>(--count_)];
   }

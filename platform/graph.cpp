@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/font8x8.h"
 #include "platform/raster.h"
@@ -712,6 +713,51 @@ template <class Inner, class Axis>
   }
 }
 
+// The points StepSmallQuadrant visits for radii up to kRecordedRadius, recorded once per
+// pair of radii and per thread: the editor's figures are small and keep their radii, so
+// most drawings replay a short list of points instead of stepping the curve again.
+constexpr i64 kRecordedRadius = 32;
+
+struct QuadrantPoint {
+  std::int32_t X;
+  std::int32_t Y;
+};
+
+struct RecordedQuadrant {
+  bool Made = false;
+  std::vector<QuadrantPoint> Inner;
+  std::vector<QuadrantPoint> Axis;
+};
+
+const RecordedQuadrant& RecordedQuadrantOf(i64 a, i64 b) {
+  thread_local std::vector<RecordedQuadrant> recorded(
+      static_cast<std::size_t>(kRecordedRadius * kRecordedRadius));
+  RecordedQuadrant& q = recorded[static_cast<std::size_t>((a - 1) * kRecordedRadius + (b - 1))];
+  if (!q.Made) {
+    const auto keep = [](std::vector<QuadrantPoint>& to) {
+      return [&to](i64 x, i64 y) {
+        to.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+      };
+    };
+    StepSmallQuadrant(a, b, keep(q.Inner), keep(q.Axis));
+    q.Made = true;
+  }
+  return q;
+}
+
+// The points of StepSmallQuadrant, in another order (axis points first): the callers store
+// one colour, so the order changes neither the pixels nor the changed mark.
+template <class Inner, class Axis>
+[[gnu::always_inline]] inline void ForSmallQuadrant(i64 a, i64 b, Inner inner, Axis axis) {
+  if (a > kRecordedRadius || b > kRecordedRadius) {
+    StepSmallQuadrant(a, b, inner, axis);
+    return;
+  }
+  const RecordedQuadrant& q = RecordedQuadrantOf(a, b);
+  for (const QuadrantPoint p : q.Axis) axis(p.X, p.Y);
+  for (const QuadrantPoint p : q.Inner) inner(p.X, p.Y);
+}
+
 // A whole ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre
 // pixel: one quadrant stepped and mirrored, stores without bounds checks.
 bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour) {
@@ -725,7 +771,7 @@ bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t c
     store.Put(down + x);
     store.Put(down - x);
   };
-  StepSmallQuadrant(a, b, mirrored, mirrored);
+  ForSmallQuadrant(a, b, mirrored, mirrored);
   return store.Changed();
 }
 
@@ -737,7 +783,7 @@ bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
                        const ArcParts& parts) {
   DirectStore store(colour);
   const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
-  StepSmallQuadrant(
+  ForSmallQuadrant(
       a, b,
       [&](i64 x, i64 y) FIGEDIT_INLINE {
         std::uint8_t* const row_up = centre - y * kStride;
@@ -957,7 +1003,7 @@ void Graph::Touched(i64 x1, i64 y1, i64 x2, i64 y2) {
                      static_cast<int>(std::min<i64>(std::max(y1, y2), clip_.Y2))};
   if (r.Empty()) return;
   damage_.Add(r);
-  changed_rect_ = Union(changed_rect_, r);
+  if (!changed_rect_.Holds(r)) changed_rect_ = Union(changed_rect_, r);
 }
 
 void Graph::AddDamage(const ScreenRect& r) {
