@@ -727,6 +727,9 @@ struct RecordedQuadrant {
   bool Made = false;
   std::vector<QuadrantPoint> Inner;
   std::vector<QuadrantPoint> Axis;
+  // All of the points, axis points included, ordered by height: a clip cutting the
+  // ellipse's rows selects a run of them.
+  std::vector<QuadrantPoint> ByHeight;
 };
 
 const RecordedQuadrant& RecordedQuadrantOf(i64 a, i64 b) {
@@ -740,6 +743,10 @@ const RecordedQuadrant& RecordedQuadrantOf(i64 a, i64 b) {
       };
     };
     StepSmallQuadrant(a, b, keep(q.Inner), keep(q.Axis));
+    q.ByHeight = q.Axis;
+    q.ByHeight.insert(q.ByHeight.end(), q.Inner.begin(), q.Inner.end());
+    std::stable_sort(q.ByHeight.begin(), q.ByHeight.end(),
+                     [](QuadrantPoint l, QuadrantPoint r) { return l.Y < r.Y; });
     q.Made = true;
   }
   return q;
@@ -756,6 +763,26 @@ template <class Inner, class Axis>
   const RecordedQuadrant& q = RecordedQuadrantOf(a, b);
   for (const QuadrantPoint p : q.Axis) axis(p.X, p.Y);
   for (const QuadrantPoint p : q.Inner) inner(p.X, p.Y);
+}
+
+// The points of one quadrant (axis points included) whose height lies in [low, high], in
+// some order: a run of the recorded points for the editor's radii, else all stepped and
+// tested.
+template <class Visit>
+[[gnu::always_inline]] inline void ForSmallQuadrantHeights(i64 a, i64 b, i64 low, i64 high,
+                                                           Visit visit) {
+  if (low > high || high < 0 || low > b) return;
+  if (a > kRecordedRadius || b > kRecordedRadius) {
+    const auto within = [&](i64 x, i64 y) FIGEDIT_INLINE {
+      if (y >= low && y <= high) visit(x, y);
+    };
+    StepSmallQuadrant(a, b, within, within);
+    return;
+  }
+  const std::vector<QuadrantPoint>& points = RecordedQuadrantOf(a, b).ByHeight;
+  const auto first = std::lower_bound(points.begin(), points.end(), low,
+                                      [](QuadrantPoint p, i64 y) { return p.Y < y; });
+  for (auto p = first; p != points.end() && p->Y <= high; ++p) visit(p->X, p->Y);
 }
 
 // A whole ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre
@@ -866,7 +893,7 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
   if (parts.Ask != 0) {
     // Quadrants an end lies in: each inner point is asked.
     const unsigned ask = parts.Ask;
-    StepSmallQuadrant(
+    ForSmallQuadrant(
         a, b,
         [&](i64 x, i64 y) FIGEDIT_INLINE {
           for (int q = 0; q < 4; ++q) {
@@ -885,9 +912,10 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
 }
 
 // A small ellipse or arc (radii 1 to 2^10) that the clip rectangle cuts, as a redraw bounded
-// to a little damage sees most figures: its quadrant is stepped whole (a few thousand
-// points at most, cheaper than searching for the visible part) and each mirrored point is
-// cut to the rectangle. Lights what RasteriseEllipse lights.
+// to a little damage sees most figures: its quadrant's points are visited whole (replayed
+// from the record for the editor's radii, else stepped: a few thousand points at most,
+// cheaper than searching for the visible part) and each mirrored point is cut to the
+// rectangle. Lights what RasteriseEllipse lights.
 constexpr u64 kSmallCut = u64{1} << 10;
 
 // Stores points given as offsets from a centre (y upwards) that fall inside the window.
@@ -911,18 +939,21 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
   const auto put = [&](i64 x, i64 y) FIGEDIT_INLINE { cut.Put(x, y); };
   DirectStore& store = cut.Store;
   if (start == end) {
-    const auto mirrored = [&](i64 x, i64 y) FIGEDIT_INLINE {
+    // Only the heights whose rows above or below the centre meet the window are visited;
+    // each half is then cut to the window's columns.
+    ForSmallQuadrantHeights(a, b, cy - w.Y2, cy - w.Y1, [&](i64 x, i64 y) FIGEDIT_INLINE {
       put(x, y);
       put(-x, y);
+    });
+    ForSmallQuadrantHeights(a, b, w.Y1 - cy, w.Y2 - cy, [&](i64 x, i64 y) FIGEDIT_INLINE {
       put(x, -y);
       put(-x, -y);
-    };
-    StepSmallQuadrant(a, b, mirrored, mirrored);
+    });
     return store.Changed();
   }
   const ArcPlan plan = PlanArc(start, end, ua, ub);
   const ArcParts& parts = plan.Parts;
-  StepSmallQuadrant(
+  ForSmallQuadrant(
       a, b,
       [&](i64 x, i64 y) FIGEDIT_INLINE {
         for (int q = 0; q < 4; ++q) {
