@@ -310,14 +310,11 @@ void BM_PressOnEmptyGround(benchmark::State& state) {
     return;
   }
   b.Mouse(0, x, y);
-  double seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     b.Mouse(kLeftButton, x, y);
     b.Mouse(0, x, y);
-    const double pass = std::chrono::duration<double>(Clock::now() - t0).count();
-    seconds += pass;
-    state.SetIterationTime(pass);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
 }
 BENCHMARK(BM_PressOnEmptyGround)->Apply(Configure);
