@@ -953,25 +953,30 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
   }
   const ArcPlan plan = PlanArc(start, end, ua, ub);
   const ArcParts& parts = plan.Parts;
-  ForSmallQuadrant(
-      a, b,
-      [&](i64 x, i64 y) FIGEDIT_INLINE {
-        for (int q = 0; q < 4; ++q) {
+  // As for the whole ellipse: the quadrants above the centre (0 and 1) for the heights
+  // whose rows above meet the window, those below (2 and 3) likewise. Points with a zero
+  // offset are the axis points.
+  const auto half = [&](int q0, bool tip) FIGEDIT_INLINE {
+    return [&, q0, tip](i64 x, i64 y) FIGEDIT_INLINE {
+      if (x == 0) {
+        if (tip) put(0, kQuadrantSignY[q0] * y);
+      } else if (y == 0) {
+        if (q0 == 0) {
+          if (parts.Right) put(x, 0);
+          if (parts.Left) put(-x, 0);
+        }
+      } else {
+        for (int q = q0; q < q0 + 2; ++q) {
           const unsigned bit = 1u << q;
           const i64 px = kQuadrantSignX[q] * x, py = kQuadrantSignY[q] * y;
           if ((parts.All & bit) != 0 || ((parts.Ask & bit) != 0 && plan.Filter->Accepts(px, py)))
             put(px, py);
         }
-      },
-      [&](i64 x, i64 y) FIGEDIT_INLINE {
-        if (y == 0) {
-          if (parts.Right) put(x, 0);
-          if (parts.Left) put(-x, 0);
-        } else {
-          if (parts.Up) put(0, y);
-          if (parts.Down) put(0, -y);
-        }
-      });
+      }
+    };
+  };
+  ForSmallQuadrantHeights(a, b, cy - w.Y2, cy - w.Y1, half(0, parts.Up));
+  ForSmallQuadrantHeights(a, b, w.Y1 - cy, w.Y2 - cy, half(2, parts.Down));
   for (const int degrees : {start, end}) {
     const auto [x, y] = ArcEnd(degrees, ua, ub);
     put(x, y);
