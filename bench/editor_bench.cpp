@@ -14,7 +14,6 @@
 
 #include "editor/editor.h"
 #include "figurelist/figure_index.h"
-#include "geometry/hit_test.h"
 #include "platform/frame.h"
 #include "platform/headless/headless.h"
 #include "platform/int33.h"
@@ -266,19 +265,6 @@ void BM_KeyPassSpace(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPassSpace)->Apply(Configure);
 
-bool Hits(const Figure& f, std::uint8_t kind, int x, int y) {
-  switch (kind) {
-    case kLineKind:
-      return NearLine(f.X, f.Y, f.W, f.H, x, y);
-    case kRectKind:
-      return NearRect(f.X, f.Y, f.W, f.H, x, y);
-    case kCircleKind:
-      return NearCircle(f.X, f.Y, f.W, x, y);
-    default:
-      return NearEllipse(f.X, f.Y, f.W, f.H, x, y);
-  }
-}
-
 // A place where a press hits no figure, away from the colour square; false when the
 // figures leave none.
 bool EmptyGround(Bench& b, int& ex, int& ey) {
@@ -287,7 +273,9 @@ bool EmptyGround(Bench& b, int& ex, int& ey) {
     for (int x = 639; x >= 40; x -= 7) {
       if (!b.editor.List()->Near(x, y, near)) continue;
       bool hit = false;
-      for (const FigureList::Position p : near) hit = hit || Hits(*p->Fig, p->Kind, x, y);
+      for (const FigureList::Position p : near)
+        hit = hit || HitsFigure(*p->Fig, p->Kind, static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y), b.editor.AspectFactor());
       if (!hit) {
         ex = x;
         ey = y;

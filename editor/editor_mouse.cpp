@@ -12,10 +12,20 @@ bool OnColourSquare(std::int16_t mx, std::int16_t my) {
   return InBox(10, 10, 20, 20, mx, my);
 }
 
+bool Pressed(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
+  return (buttons & bit) != 0 && (acted_on & bit) == 0;
+}
+
+bool Released(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
+  return (buttons & bit) == 0 && (acted_on & bit) != 0;
+}
+
+}  // namespace
+
 // Whether the pointer is near the figure's outline, tested by its kind. The circle's test
 // takes the pointer's x scaled by the mode's aspect factor.
-bool Hits(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
-          double aspect_factor) {
+bool HitsFigure(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
+                double aspect_factor) {
   switch (kind) {
     case kLineKind:
       return NearLine(f.X, f.Y, f.W, f.H, mx, my);
@@ -29,16 +39,6 @@ bool Hits(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
       return false;
   }
 }
-
-bool Pressed(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
-  return (buttons & bit) != 0 && (acted_on & bit) == 0;
-}
-
-bool Released(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {
-  return (buttons & bit) == 0 && (acted_on & bit) != 0;
-}
-
-}  // namespace
 
 void Editor::HandleMouse() {
   std::uint16_t buttons = 0;
@@ -102,7 +102,7 @@ void Editor::PickAt(std::int16_t mx, std::int16_t my) {
   if (!full_redraw_ && aspect_factor_ == 1.0 && list_->Near(mx, my, near_)) {
     FigureList::Position hit = nullptr;
     for (const FigureList::Position p : near_) {
-      if (Hits(*p->Fig, p->Kind, mx, my, aspect_factor_)) {
+      if (HitsFigure(*p->Fig, p->Kind, mx, my, aspect_factor_)) {
         hit = p;
         break;
       }
@@ -116,7 +116,7 @@ void Editor::PickAt(std::int16_t mx, std::int16_t my) {
     std::uint8_t kind = 0;
     // Newest first, so where outlines overlap the newest figure wins.
     while (list_->GetCurrent(figure, kind)) {
-      if (Hits(*figure, kind, mx, my, aspect_factor_)) {
+      if (HitsFigure(*figure, kind, mx, my, aspect_factor_)) {
         found = true;
         break;
       }
