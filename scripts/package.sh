@@ -13,7 +13,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DFIGEDIT_WERROR=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-cmake --build build-deb -j "$(nproc)"
+cmake --build build-deb -j "${JOBS:-$(nproc)}"
 
 # The plain build: no test library looked for, and cmake --install puts everything in place.
 echo "--- cmake --install"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages what figedit needs: to build and run it by default, and with
-# --test also what the test command uses. Packages already present are not fetched again.
+# Installs from Debian's packages what figedit needs: to build and run it by default, with
+# --quick also the test libraries of the quick test run (scripts/test.sh --quick), and with
+# --test everything the full test command uses. Packages already present are not fetched again.
 # Runs apt-get as root, or through sudo when not root; with neither it prints what to install
 # by hand and exits with 1.
 set -euo pipefail
@@ -8,9 +9,11 @@ set -euo pipefail
 # Building and running: a C++20 compiler, CMake, SDL2 for the window, libpng for pictures.
 run_packages=(cmake make g++ libsdl2-dev libpng-dev)
 
-# Testing, on top of running. Add a package to the line of the stage that needs it.
+# The unit and editor tests, on top of running.
+unit_test_packages=(googletest libgtest-dev libgmock-dev)
+
+# The rest of testing. Add a package to the line of the stage that needs it.
 test_packages=(
-  googletest libgtest-dev libgmock-dev  # unit and editor tests
   libbenchmark-dev                      # benchmarks
   # The end-to-end tests drive the real window on a virtual X server (xdotool types and
   # clicks, xwd from x11-apps reads the window) in python3; locales lets them make a code
@@ -26,15 +29,16 @@ test_packages=(
 )
 
 usage() {
-  echo "usage: $0 [--test]" >&2
+  echo "usage: $0 [--quick | --test]" >&2
   exit 64
 }
 
 packages=("${run_packages[@]}")
 case "${1:-}" in
   "") ;;
+  --quick) packages+=("${unit_test_packages[@]}") ;;
   --test)
-    packages+=("${test_packages[@]}")
+    packages+=("${unit_test_packages[@]}" "${test_packages[@]}")
     # npm fetches playwright-core; node comes with emscripten, npm is a package of its own
     # unless the installed node brings it.
     command -v npm >/dev/null 2>&1 || packages+=(npm)

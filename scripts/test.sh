@@ -2,14 +2,80 @@
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
 # real window, the browser page (built with em++) in headless Chromium, the same suite,
 # window tests included, under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
-# of each fuzzer, and the Debian package with its checks.
+# of each fuzzer, and the Debian package with its checks. This full run is what CI runs.
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
+#
+#   scripts/test.sh                  every stage, as CI runs it
+#   scripts/test.sh --quick          the build and the unit and editor tests only
+#   scripts/test.sh --stage NAME     one stage (repeatable), with the build it needs
+#   scripts/test.sh --list [...]     the stages a selection would run, without running them
+# JOBS=N sets the build's and CTest's parallel jobs (the number of processors by default).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh --test || exit 1
-jobs=$(nproc)
+# The stages in the order they run: name, then its title in the summary.
+stage_names=(wasm build package unit window browser asan-build asan fuzz bench)
+declare -A stage_titles=(
+  [wasm]="browser build (em++)" [build]="build" [package]="Debian package"
+  [unit]="unit and editor tests" [window]="window tests" [browser]="browser tests"
+  [asan-build]="sanitizer build" [asan]="sanitizer tests" [fuzz]="fuzzers (short run)"
+  [bench]="benchmarks (brief run)"
+)
+# What a stage needs to have run before it.
+declare -A stage_needs=([unit]=build [window]=build [browser]=wasm [asan]=asan-build)
+
+usage() {
+  echo "usage: $0 [--quick | --stage NAME...] [--list]" >&2
+  echo "stages: ${stage_names[*]}" >&2
+  exit 64
+}
+
+declare -A selected=()
+list=0
+quick=0
+while (($#)); do
+  case $1 in
+    --quick)
+      quick=1
+      selected[build]=1
+      selected[unit]=1
+      ;;
+    --stage)
+      (($# >= 2)) && [[ -n ${stage_titles[$2]+set} ]] || {
+        echo "$0: unknown stage '${2:-}'" >&2
+        usage
+      }
+      selected[$2]=1
+      shift
+      ;;
+    --list) list=1 ;;
+    *) usage ;;
+  esac
+  shift
+done
+if ((${#selected[@]} == 0)); then
+  for name in "${stage_names[@]}"; do selected[$name]=1; done
+fi
+for name in "${!selected[@]}"; do
+  need=${stage_needs[$name]:-}
+  [[ -z $need ]] || selected[$need]=1
+done
+if ((list)); then
+  for name in "${stage_names[@]}"; do
+    [[ -z ${selected[$name]:-} ]] || printf '%-11s %s\n' "$name" "${stage_titles[$name]}"
+  done
+  exit 0
+fi
+
+# The quick run needs the compiler and the test libraries only; any other selection may
+# need everything the full run does.
+if ((quick)) && ((${#selected[@]} == 2)); then
+  scripts/setup.sh --quick || exit 1
+else
+  scripts/setup.sh --test || exit 1
+fi
+jobs=${JOBS:-$(nproc)}
 mkdir -p build-logs
 
 summary=()
@@ -21,7 +87,8 @@ failures=0
 tests_passed=0
 tests_failed=0
 stage() {
-  local name=$1
+  local name=${stage_titles[$1]}
+  [[ -n ${selected[$1]:-} ]] || return 0
   shift
   local log="build-logs/$name.log"
   echo "=== $name"
@@ -114,16 +181,16 @@ benchmarks_brief() {
   echo "count: $total benchmarks"
 }
 
-stage "browser build (em++)" build_wasm
-stage "build" build_main
-stage "Debian package" scripts/package.sh
-stage "unit and editor tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
-stage "window tests" ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
-stage "browser tests" browser_tests
-stage "sanitizer build" build_asan
-stage "sanitizer tests" ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
-stage "fuzzers (short run)" fuzz_short
-stage "benchmarks (brief run)" benchmarks_brief
+stage wasm build_wasm
+stage build build_main
+stage package scripts/package.sh
+stage unit ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
+stage window ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
+stage browser browser_tests
+stage asan-build build_asan
+stage asan ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"
+stage fuzz fuzz_short
+stage bench benchmarks_brief
 
 echo
 echo "=== summary"

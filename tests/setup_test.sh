@@ -73,6 +73,10 @@ for p in libsdl2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb 
   installs testing " $p( |$)"
 done
 
+run quick -- --quick; expect quick 0
+installs quick "libpng-dev googletest libgtest-dev libgmock-dev$"
+for p in libbenchmark-dev xvfb emscripten lintian; do no_install_of quick " $p( |$)"; done
+
 run installed --installed -- --test; expect installed 0
 [[ -s $work/installed.calls ]] && fail installed "called apt-get though all is installed: $(cat "$work/installed.calls")"
 
