@@ -73,15 +73,16 @@ int LoadRecording(const std::string& path, Recording& recording) {
 // --replay FILE --png OUT.png: no window, as fast as it goes.
 int ReplayToPng(const Recording& recording, const std::string& png_path) {
   bool written = false;
+  std::string write_error;
   const ReplayResult result = ReplayHeadless(
-      recording, [&](const Graph& surface) { written = WritePng(surface, png_path); });
+      recording, [&](const Graph& surface) { written = WritePng(surface, png_path, write_error); });
   if (result.ExitCode != kExitOk) {
     std::cerr << "figedit: the recorded run did not start (exit code " << result.ExitCode
               << "); no picture written\n";
     return result.ExitCode;
   }
   if (!written) {
-    std::cerr << "figedit: cannot write " << png_path << "\n";
+    std::cerr << "figedit: cannot write " << png_path << ": " << write_error << "\n";
     return kExitCannotWrite;
   }
   return kExitOk;

@@ -1,17 +1,18 @@
 // PNG files through libpng: an 8-bit palette image of the shown palette, compressed. The file
-// is encoded in memory and then written in one go, so that it is on the disk whole almost as
-// soon as it has a name: a program that watches the folder reads a complete picture.
+// is encoded in memory and then written in one go to a temporary file that is renamed when
+// complete, so that a program that watches the folder only ever sees a whole picture.
 #include "platform/png.h"
 
 #include <png.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/safe_file.h"
 
 namespace figedit {
 namespace {
@@ -23,7 +24,7 @@ struct PaletteImage {
   const png_color* palette;    // 16 entries
 };
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = std::string;
 
 // libpng's output, appended to the Bytes its io pointer names. Running out of memory becomes
 // libpng's own error, so no exception crosses the library.
@@ -31,7 +32,7 @@ void Append(png_structp png, png_bytep data, png_size_t size) {
   auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
   bool appended = true;
   try {
-    out->insert(out->end(), data, data + size);
+    out->append(reinterpret_cast<const char*>(data), size);
   } catch (const std::bad_alloc&) {
     appended = false;
   }
@@ -70,11 +71,7 @@ bool Encode(const PaletteImage& image, Bytes& out) {
 
 }  // namespace
 
-bool WritePng(const Graph& surface, const std::string& path) {
-  return WritePng(surface, path, 0, 0, kScreenWidth, kScreenHeight);
-}
-
-bool WritePng(const Graph& surface, const std::string& path, int x, int y, int w, int h) {
+bool EncodePng(const Graph& surface, int x, int y, int w, int h, std::string& png) {
   if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > kScreenWidth - w || y > kScreenHeight - h) {
     return false;
   }
@@ -94,15 +91,28 @@ bool WritePng(const Graph& surface, const std::string& path, int x, int y, int w
           0x0F);
     }
   }
+  png.clear();
+  return Encode({w, h, pixels.data(), palette.data()}, png);
+}
 
-  Bytes encoded;
-  if (!Encode({w, h, pixels.data(), palette.data()}, encoded)) return false;
+bool WritePng(const Graph& surface, const std::string& path, std::string& error) {
+  std::string png;
+  if (!EncodePng(surface, 0, 0, kScreenWidth, kScreenHeight, png)) {
+    error = "out of memory";
+    return false;
+  }
+  return WriteFileReplacing(path, png, error);
+}
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+bool WritePng(const Graph& surface, const std::string& path) {
+  std::string error;
+  return WritePng(surface, path, error);
+}
+
+bool WritePng(const Graph& surface, const std::string& path, int x, int y, int w, int h) {
+  std::string png;
+  std::string error;
+  return EncodePng(surface, x, y, w, h, png) && WriteFileReplacing(path, png, error);
 }
 
 }  // namespace figedit

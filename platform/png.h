@@ -8,7 +8,13 @@ namespace figedit {
 
 class Graph;
 
-// The whole screen. True when the file was written.
+// The file's bytes for the w by h pixels from (x, y), which must lie on the screen. False when
+// they do not, or memory ran out.
+bool EncodePng(const Graph& surface, int x, int y, int w, int h, std::string& png);
+
+// The whole screen. True when the file was written; otherwise why not, in error. The file is
+// replaced whole or not at all (platform/safe_file.h): a failure leaves what was there.
+bool WritePng(const Graph& surface, const std::string& path, std::string& error);
 bool WritePng(const Graph& surface, const std::string& path);
 
 // The w by h pixels from (x, y), which must lie on the screen. True when the file was written.

@@ -1,14 +1,13 @@
 #include "platform/screenshot.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/graph.h"
 #include "platform/png.h"
+#include "platform/safe_file.h"
 
 namespace figedit {
 
@@ -16,6 +15,10 @@ namespace {
 
 constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
 constexpr std::string_view kHome = "$HOME";
+// user-dirs.dirs holds a few short lines; anything much larger is not one.
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
+// How many screenshots one second can take before the names run out.
+constexpr int kMaxShotsPerSecond = 1000;
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -76,11 +79,13 @@ std::string ScreenshotFolder() {
     if (home.empty()) return ".";
     config = home + "/.config";
   }
-  std::ifstream file(config + "/user-dirs.dirs");
-  if (!file) return ".";
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::optional<std::string> dir = PicturesDirFromUserDirs(text.str(), home);
+  // Only a small regular file: a FIFO or a device there would hang or never end.
+  std::string text;
+  std::string error;
+  if (!ReadSmallRegularFile(config + "/user-dirs.dirs", kMaxUserDirsBytes, text, error)) {
+    return ".";
+  }
+  const std::optional<std::string> dir = PicturesDirFromUserDirs(text, home);
   return dir && IsFolder(*dir) ? *dir : ".";
 }
 
@@ -101,34 +106,30 @@ std::optional<std::string> SaveScreenshot(const Graph& surface, const std::strin
   std::error_code ec;
   std::filesystem::path base = std::filesystem::absolute(folder, ec);
   if (ec) base = folder;
-  std::string path;
-  for (int n = 1;; ++n) {
-    path = (base / ScreenshotFileName(local, n)).lexically_normal().string();
-    if (!std::filesystem::exists(path, ec)) break;
-    if (n >= 1000) {
-      error = "too many screenshots in one second in " + base.string();
+  const auto name = [&](int n) {
+    return (base / ScreenshotFileName(local, n)).lexically_normal().string();
+  };
+  std::string png;
+  if (!EncodePng(surface, 0, 0, kScreenWidth, kScreenHeight, png)) {
+    error = "out of memory";
+    return std::nullopt;
+  }
+  // Written to a temporary file of its own, then given the first name of this second that
+  // nothing has (not even a link), so that no file is ever overwritten or written through.
+  ReplacingFile file;
+  if (!file.OpenTemp(name(1)) || !file.Write(png)) {
+    error = "cannot write " + name(1) + ": " + file.Error();
+    return std::nullopt;
+  }
+  for (int n = 1; n <= kMaxShotsPerSecond; ++n) {
+    if (file.CommitNew(name(n))) return name(n);
+    if (!file.Exists()) {
+      error = "cannot write " + name(n) + ": " + file.Error();
       return std::nullopt;
     }
   }
-  // Written under a hidden name and then renamed, so that the file never shows half written.
-  const std::filesystem::path final_path = path;
-  const std::string part =
-      (final_path.parent_path() / ("." + final_path.filename().string() + ".part")).string();
-  errno = 0;
-  if (!WritePng(surface, part)) {
-    const int cause = errno;
-    std::filesystem::remove(part, ec);
-    error = "cannot write " + path;
-    if (cause != 0) error += std::string(": ") + std::strerror(cause);
-    return std::nullopt;
-  }
-  std::filesystem::rename(part, final_path, ec);
-  if (ec) {
-    std::filesystem::remove(part, ec);
-    error = "cannot write " + path + ": " + ec.message();
-    return std::nullopt;
-  }
-  return path;
+  error = "too many screenshots in one second in " + base.string();
+  return std::nullopt;
 }
 
 }  // namespace figedit

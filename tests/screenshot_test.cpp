@@ -3,6 +3,7 @@
 #include "platform/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +12,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "tests/support/file_size_limit.h"
 
 namespace figedit {
 namespace {
@@ -97,6 +100,89 @@ TEST_F(ScreenshotFileTest, EachShotGetsAFileOfItsOwn) {
   EXPECT_EQ(paths.size(), 3u) << "a screenshot overwrote another";
 }
 
+// The names a screenshot taken now could get, and its old hidden temporary names: a few
+// seconds either side, so that a slow run still meets them.
+std::vector<std::string> NamesAroundNow(int n, bool temporary) {
+  std::vector<std::string> names;
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 2; t <= now + 8; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    const std::string name = ScreenshotFileName(local, n);
+    names.push_back(temporary ? "." + name + ".part" : name);
+  }
+  return names;
+}
+
+TEST_F(ScreenshotFileTest, PlantedLinksAndFilesAreNeverWrittenThroughOrReplaced) {
+  const std::filesystem::path victim = folder_ / "victim";
+  const struct {
+    const char* Name;
+    int N;           // the n of the names planted at
+    bool Temporary;  // at the hidden temporary names rather than the screenshot's own
+    bool Dangling;   // a link to where nothing is yet, rather than to the victim
+    bool File;       // a file of someone else's rather than a link
+  } cases[] = {
+      {"links at the predictable temporary names", 1, true, false, false},
+      {"dangling links at the temporary names", 1, true, true, false},
+      {"links at the screenshot's names", 1, false, false, false},
+      {"dangling links at the screenshot's names", 1, false, true, false},
+      {"dangling links at the second names too", 2, false, true, false},
+      {"files at the screenshot's names", 1, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(victim) << "the victim";
+    std::vector<std::string> planted;
+    for (int n = 1; n <= c.N; ++n) {
+      for (const std::string& name : NamesAroundNow(n, c.Temporary)) {
+        const std::filesystem::path at = folder_ / name;
+        if (c.File) {
+          std::ofstream(at) << "someone else's";
+        } else {
+          std::filesystem::create_symlink(c.Dangling ? folder_ / ("nothing-" + name) : victim, at);
+        }
+        planted.push_back(at.string());
+      }
+    }
+    std::string error;
+    const std::optional<std::string> path = SaveScreenshot(*graph_, folder_.string(), error);
+    ASSERT_TRUE(path) << error;
+    std::ifstream read_victim(victim);
+    std::string victim_text;
+    std::getline(read_victim, victim_text);
+    EXPECT_EQ(victim_text, "the victim") << "a link was written through";
+    for (const std::string& at : planted) {
+      EXPECT_NE(at, *path);
+      if (c.File) {
+        EXPECT_EQ(std::filesystem::file_size(at), 14u) << at << " was overwritten";
+      } else {
+        EXPECT_TRUE(std::filesystem::is_symlink(at)) << at << " was replaced";
+      }
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(*path)));
+    EXPECT_GT(std::filesystem::file_size(*path), 0u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(entry.is_symlink() || name.substr(0, 8) != "nothing-") << name << " created";
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
+    }
+  }
+}
+
+TEST_F(ScreenshotFileTest, AFullDiskLeavesNoFileAndSaysWhy) {
+  std::string error;
+  {
+    FileSizeLimit full(300);
+    EXPECT_FALSE(SaveScreenshot(*graph_, folder_.string(), error));
+  }
+  EXPECT_NE(error.find(folder_.string() + "/figedit-"), std::string::npos) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
 TEST_F(ScreenshotFileTest, AFolderThatCannotBeWrittenIsReportedWithThePath) {
   std::string error;
   const std::string missing = (folder_ / "gone").string();
@@ -120,6 +206,21 @@ TEST_F(ScreenshotFileTest, FolderFromTheEnvironmentOrTheCurrentOne) {
   std::ofstream(folder_ / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << folder_.string() << "\"\n";
   setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
   EXPECT_EQ(ScreenshotFolder(), folder_.string());
+  // A user-dirs.dirs that is a FIFO (it would block) or a link to a device (it never ends)
+  // is not read at all.
+  std::filesystem::remove(folder_ / "user-dirs.dirs");
+  ASSERT_EQ(mkfifo((folder_ / "user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(ScreenshotFolder(), ".");
+  std::filesystem::remove(folder_ / "user-dirs.dirs");
+  std::filesystem::create_symlink("/dev/zero", folder_ / "user-dirs.dirs");
+  EXPECT_EQ(ScreenshotFolder(), ".");
+  // Nor is one far larger than such a file can be.
+  std::filesystem::remove(folder_ / "user-dirs.dirs");
+  {
+    std::ofstream big(folder_ / "user-dirs.dirs");
+    big << "XDG_PICTURES_DIR=\"" << folder_.string() << "\"\n" << std::string(1 << 20, '#');
+  }
+  EXPECT_EQ(ScreenshotFolder(), ".");
   if (saved_config != nullptr) {
     setenv("XDG_CONFIG_HOME", config_before.c_str(), 1);
   } else {

@@ -50,7 +50,8 @@ std::string SessionVideoDrivers() {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() = default;
+// The screenshot folder is looked up once, here, never while the window waits on it.
+SdlPlatform::SdlPlatform() : screenshot_folder_(ScreenshotFolder()) {}
 
 SdlPlatform::~SdlPlatform() {
   Close();
@@ -302,7 +303,7 @@ void SdlPlatform::SaveScreenshot() {
   if (shown_ == nullptr) return;
   std::string error;
   const std::optional<std::string> path =
-      figedit::SaveScreenshot(*shown_, ScreenshotFolder(), error);
+      figedit::SaveScreenshot(*shown_, screenshot_folder_, error);
   Note(path ? "screenshot saved to " + *path : "screenshot not saved: " + error);
 }
 

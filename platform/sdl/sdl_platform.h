@@ -113,7 +113,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool partial_copy_ = false;  // the renderer keeps the last frame: copy changed parts only
   bool repaint_ = false;       // the window needs the last frame shown again
 
-  const Graph* shown_ = nullptr;  // the surface the editor draws on, once it has been shown
+  const Graph* shown_ = nullptr;   // the surface the editor draws on, once it has been shown
+  std::string screenshot_folder_;  // where F12 saves, from the start-up's configuration
   bool full_screen_ = false;
   std::optional<Clock::time_point> note_until_;  // when the title goes back to "figedit"
 };

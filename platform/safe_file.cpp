@@ -1,0 +1,178 @@
+#include "platform/safe_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/safe_file_os.h"
+
+namespace figedit {
+
+ReplacingFile::~ReplacingFile() {
+  if (!temp_path_.empty()) {
+    Abandon();
+  } else if (handle_ >= 0) {
+    os::CloseFile(handle_);
+  }
+}
+
+bool ReplacingFile::Fail(int code) {
+  error_ = os::ErrorText(code);
+  exists_ = os::IsExistsError(code);
+  return false;
+}
+
+void ReplacingFile::Reset(const std::string& path) {
+  Abandon();
+  if (handle_ >= 0) os::CloseFile(handle_);
+  handle_ = -1;
+  published_ = false;
+  synced_ = false;
+  direct_ = false;
+  path_ = path;
+  error_.clear();
+  exists_ = false;
+}
+
+bool ReplacingFile::Open(const std::string& path) {
+  Reset(path);
+  bool is_device = false;
+  const int code = os::OpenDevice(path, handle_, is_device);
+  if (code != 0) return Fail(code);
+  if (!is_device) return OpenTemp(path);
+  direct_ = true;
+  return true;
+}
+
+bool ReplacingFile::OpenTemp(const std::string& path) {
+  Reset(path);
+  const int code = os::CreateTempBeside(path, handle_, temp_path_);
+  if (code != 0) {
+    handle_ = -1;
+    temp_path_.clear();
+    return Fail(code);
+  }
+  return true;
+}
+
+bool ReplacingFile::Write(std::string_view bytes) {
+  if (handle_ < 0) return Fail(os::kNotOpen);
+  const int code = os::WriteAll(handle_, bytes.data(), bytes.size());
+  synced_ = false;
+  return code == 0 || Fail(code);
+}
+
+bool ReplacingFile::Finish() {
+  if (handle_ < 0) return !temp_path_.empty() || Fail(os::kNotOpen);
+  int code = synced_ ? 0 : os::SyncFile(handle_);
+  const int closed = os::CloseFile(handle_);
+  handle_ = -1;
+  if (code == 0) code = closed;
+  if (code == 0) return true;
+  Fail(code);
+  Abandon();
+  return false;
+}
+
+bool ReplacingFile::Commit() {
+  if (published_) return Close();
+  if (!Finish()) return false;
+  if (direct_) return true;
+  const int code = os::RenameReplacing(temp_path_, path_);
+  if (code != 0) {
+    Fail(code);
+    Abandon();
+    return false;
+  }
+  temp_path_.clear();
+  return true;
+}
+
+bool ReplacingFile::CommitNew(const std::string& path) {
+  if (published_ || direct_) return Fail(os::kNotOpen);
+  if (!Finish()) return false;
+  const int code = os::RenameNew(temp_path_, path);
+  if (code != 0) {
+    Fail(code);
+    // Taken: the file waits under its temporary name for another one.
+    if (!exists_) Abandon();
+    return false;
+  }
+  path_ = path;
+  temp_path_.clear();
+  return true;
+}
+
+bool ReplacingFile::Publish() {
+  if (handle_ < 0 || published_) return Fail(os::kNotOpen);
+  if (direct_) {
+    published_ = true;
+    return true;
+  }
+  int code = os::SyncFile(handle_);
+  if (code == 0) code = os::RenameReplacing(temp_path_, path_);
+  if (code != 0) {
+    Fail(code);
+    Abandon();
+    return false;
+  }
+  synced_ = true;
+  temp_path_.clear();
+  published_ = true;
+  return true;
+}
+
+bool ReplacingFile::Close() {
+  if (!published_ || handle_ < 0) return Fail(os::kNotOpen);
+  published_ = false;
+  int code = synced_ ? 0 : os::SyncFile(handle_);
+  const int closed = os::CloseFile(handle_);
+  handle_ = -1;
+  if (code == 0) code = closed;
+  return code == 0 || Fail(code);
+}
+
+void ReplacingFile::Abandon() {
+  if (handle_ >= 0 && !published_) {
+    os::CloseFile(handle_);
+    handle_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    os::RemoveFile(temp_path_);
+    temp_path_.clear();
+  }
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  ReplacingFile file;
+  if (file.Open(path) && file.Write(bytes) && file.Commit()) return true;
+  error = file.Error();
+  return false;
+}
+
+bool ReadSmallRegularFile(const std::string& path, std::size_t max_bytes, std::string& text,
+                          std::string& error) {
+  bool too_big = false;
+  const int code = os::ReadRegularFile(path, max_bytes, text, too_big);
+  if (code != 0) {
+    error = os::ErrorText(code);
+    return false;
+  }
+  if (too_big) {
+    error = "larger than " + std::to_string(max_bytes) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  // Names of files that are not there yet: the same when they spell the same place.
+  const std::filesystem::path full_a = std::filesystem::absolute(a, error).lexically_normal();
+  if (error) return false;
+  const std::filesystem::path full_b = std::filesystem::absolute(b, error).lexically_normal();
+  return !error && full_a == full_b;
+}
+
+}  // namespace figedit

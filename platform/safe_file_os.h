@@ -1,0 +1,40 @@
+// The system calls under safe_file.h, one implementation per OS (safe_file_posix.cpp). Each
+// returns 0 on success or the system's error code, which ErrorText puts in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace figedit::os {
+
+// Codes of our own, which ErrorText puts in words too (every system's own are above 0).
+inline constexpr int kNotRegularFile = -1;
+inline constexpr int kNotOpen = -2;
+
+// A new file in the folder of target under a name no one can guess, created exclusively and
+// never through a link; its name goes to temp_path.
+int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::string& temp_path);
+// When target is an existing device or pipe (/dev/null, a FIFO, a terminal, also through a
+// link), opens it for writing as it is, since there is no file to replace, and sets
+// is_device; otherwise leaves handle alone. Never creates anything.
+int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device);
+// Writes all size bytes, going on after interrupted or partial writes.
+int WriteAll(std::intptr_t handle, const char* data, std::size_t size);
+// Puts the file's data on the disk.
+int SyncFile(std::intptr_t handle);
+int CloseFile(std::intptr_t handle);
+// Renames from to to, replacing to; then makes the rename itself last (syncs the folder).
+int RenameReplacing(const std::string& from, const std::string& to);
+// Renames from to to only when to does not exist (not even as a link); the code for "exists"
+// is one IsExistsError accepts.
+int RenameNew(const std::string& from, const std::string& to);
+bool IsExistsError(int code);
+void RemoveFile(const std::string& path);
+// Reads path only when it is a regular file of at most max_bytes; a FIFO or a device is never
+// read (nor waited on when opened). too_big is set when it holds more.
+int ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& text,
+                    bool& too_big);
+std::string ErrorText(int code);
+
+}  // namespace figedit::os
