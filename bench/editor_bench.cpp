@@ -121,7 +121,7 @@ Stores RedrawStores(const Bench& b) {
   white.Bar(0, 0, 639, 479);
   for (const ScreenRect& r : b.editor.LastRepaired()) {
     for (const ListNode* node = b.editor.List()->Head(); node != nullptr; node = node->Next.get()) {
-      const ScreenRect box = Intersection(FigureBox(*node->Fig, node->Kind), r);
+      const ScreenRect box = Intersection(node->Fig->Box(), r);
       if (box.Empty()) continue;
       for (Graph* g : {&black, &white}) {
         g->BeginRepair(r);
@@ -198,7 +198,7 @@ Bench MakeBench(const benchmark::State& state) {
 void BM_RedrawAll(benchmark::State& state) {
   Bench b = MakeBench(state);
   const ListNode* newest = b.editor.List()->Head();
-  const ScreenRect box = FigureBox(*newest->Fig, newest->Kind);
+  const ScreenRect box = newest->Fig->Box();
   SideBySide(
       state, b,
       [&] {
@@ -274,8 +274,8 @@ bool EmptyGround(Bench& b, int& ex, int& ey) {
       if (!b.editor.List()->Near(x, y, near)) continue;
       bool hit = false;
       for (const FigureList::Position p : near)
-        hit = hit || HitsFigure(*p->Fig, p->Kind, static_cast<std::int16_t>(x),
-                                static_cast<std::int16_t>(y), b.editor.AspectFactor());
+        hit = hit || p->Fig->Hits(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                  b.editor.AspectFactor());
       if (!hit) {
         ex = x;
         ey = y;

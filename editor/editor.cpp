@@ -263,7 +263,7 @@ bool Editor::RepairDamage() {
       if (layers_[l].Using()) ++layer_stores_;
     } else {
       for (const FigureList::Position p : reach_[i]) {
-        if (OutlineMayReach(*p->Fig, p->Kind, r)) p->Fig->Show(graph_);
+        if (p->Fig->MayReach(r)) p->Fig->Show(graph_);
       }
     }
     graph_.EndRepair();

@@ -33,10 +33,6 @@ struct EditorPlatform {
   RandomSource& random;
 };
 
-// Whether the pointer is near the figure's outline, tested by its kind as a press picks.
-bool HitsFigure(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
-                double aspect_factor);
-
 class Editor {
  public:
   explicit Editor(const EditorPlatform& platform);

@@ -22,24 +22,6 @@ bool Released(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) 
 
 }  // namespace
 
-// Whether the pointer is near the figure's outline, tested by its kind. The circle's test
-// takes the pointer's x scaled by the mode's aspect factor.
-bool HitsFigure(const Figure& f, std::uint8_t kind, std::int16_t mx, std::int16_t my,
-                double aspect_factor) {
-  switch (kind) {
-    case kLineKind:
-      return NearLine(f.X, f.Y, f.W, f.H, mx, my);
-    case kRectKind:
-      return NearRect(f.X, f.Y, f.W, f.H, mx, my);
-    case kCircleKind:
-      return NearCircle(f.X, f.Y, f.W, mx * aspect_factor, my);
-    case kEllipseKind:
-      return NearEllipse(f.X, f.Y, f.W, f.H, mx, my);
-    default:
-      return false;
-  }
-}
-
 void Editor::HandleMouse() {
   std::uint16_t buttons = 0;
   std::int16_t mx = 0;
@@ -102,7 +84,7 @@ void Editor::PickAt(std::int16_t mx, std::int16_t my) {
   if (!full_redraw_ && aspect_factor_ == 1.0 && list_->Near(mx, my, near_)) {
     FigureList::Position hit = nullptr;
     for (const FigureList::Position p : near_) {
-      if (HitsFigure(*p->Fig, p->Kind, mx, my, aspect_factor_)) {
+      if (p->Fig->Hits(mx, my, aspect_factor_)) {
         hit = p;
         break;
       }
@@ -116,7 +98,7 @@ void Editor::PickAt(std::int16_t mx, std::int16_t my) {
     std::uint8_t kind = 0;
     // Newest first, so where outlines overlap the newest figure wins.
     while (list_->GetCurrent(figure, kind)) {
-      if (HitsFigure(*figure, kind, mx, my, aspect_factor_)) {
+      if (figure->Hits(mx, my, aspect_factor_)) {
         found = true;
         break;
       }

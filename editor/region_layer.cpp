@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "figurelist/figure_index.h"
-
 namespace figedit {
 
 LayerScratch::LayerScratch() {
@@ -34,11 +32,7 @@ void RegionLayer::Prepare(const Graph& g, const std::vector<FigureList::Position
     return;
   }
   for (const FigureList::Position p : reaching) {
-    const Figure& f = *p->Fig;
-    const auto* e = p->Kind == kEllipseKind ? static_cast<const EllipseFigure*>(&f) : nullptr;
-    now_.push_back(
-        State{f.X, f.Y, f.W, f.H, f.Color, e != nullptr ? e->StartAngle : std::uint16_t{0},
-              e != nullptr ? e->EndAngle : std::uint16_t{0}, p->Kind, f.ModifType, f.Selected});
+    now_.push_back(p->Fig->State());
   }
   if (valid_ && bk == built_bk_ && now_ == built_) {
     use_ = true;
@@ -73,8 +67,8 @@ void RegionLayer::Build(const Graph& g, const std::vector<FigureList::Position>&
   // Newest first, as the redraw draws them: each pixel ends with the oldest figure's colour,
   // marked mixed once two figures drawn there differ.
   for (const FigureList::Position p : reaching) {
-    const ScreenRect box = Intersection(FigureBox(*p->Fig, p->Kind), region_);
-    if (box.Empty() || !OutlineMayReach(*p->Fig, p->Kind, region_)) continue;
+    const ScreenRect box = Intersection(p->Fig->Box(), region_);
+    if (box.Empty() || !p->Fig->MayReach(region_)) continue;
     p->Fig->Show(scratch.black);
     p->Fig->Show(scratch.white);
     for (int y = box.Y1; y <= box.Y2; ++y) {
@@ -113,7 +107,7 @@ void RegionLayer::Repair(Graph& g, const std::vector<FigureList::Position>& reac
     return;
   }
   for (const FigureList::Position p : reaching) {
-    if (OutlineMayReach(*p->Fig, p->Kind, part)) p->Fig->Show(g);
+    if (p->Fig->MayReach(part)) p->Fig->Show(g);
   }
 }
 

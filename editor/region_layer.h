@@ -60,24 +60,15 @@ class RegionLayer {
   static std::unique_ptr<LayerScratch> MakeScratch();
 
  private:
-  // What drawing a figure depends on.
-  struct State {
-    std::int16_t X, Y, W, H;
-    std::uint16_t Color, Start, End;
-    std::uint8_t Kind, Mode;
-    bool Selected;
-    friend bool operator==(const State&, const State&) = default;
-  };
-
   void Build(const Graph& g, const std::vector<FigureList::Position>& reaching,
              LayerScratch& scratch);
 
   ScreenRect region_;
   int width_;
   std::vector<std::uint8_t> pixels_;  // row by row over the region
-  std::vector<State> built_;          // the figures the pixels were drawn from
-  std::vector<State> seen_;           // the figures at the previous redraw
-  std::vector<State> now_;
+  std::vector<DrawState> built_;      // the figures the pixels were drawn from
+  std::vector<DrawState> seen_;       // the figures at the previous redraw
+  std::vector<DrawState> now_;
   std::uint16_t built_bk_ = 0;
   std::uint16_t seen_bk_ = 0;
   bool valid_ = false;

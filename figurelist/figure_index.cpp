@@ -1,75 +1,12 @@
 #include "figurelist/figure_index.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <new>
 
 #include "figurelist/figure_list.h"
-#include "figures/figure.h"
 
 namespace figedit {
-
-ScreenRect FigureBox(const Figure& f, std::uint8_t kind) {
-  // The sums are the ones Draw passes on, in int: no wrap-around here.
-  const int x = f.X, y = f.Y, w = f.W, h = f.H;
-  switch (kind) {
-    case kLineKind:
-    case kRectKind:
-      return {std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
-    case kCircleKind:
-      return {x - std::abs(w), y - std::abs(w), x + std::abs(w), y + std::abs(w)};
-    case kEllipseKind:
-      return {x - std::abs(w), y - std::abs(h), x + std::abs(w), y + std::abs(h)};
-    default:
-      return {};
-  }
-}
-
-bool OutlineMayReach(const Figure& f, std::uint8_t kind, const ScreenRect& r) {
-  const ScreenRect box = FigureBox(f, kind);
-  const ScreenRect q = Intersection(box, r);
-  if (q.Empty()) return false;
-  switch (kind) {
-    case kRectKind:
-      // The outline runs along the box's edges: it misses r only when r lies strictly inside.
-      return !(q.X1 > box.X1 && q.X2 < box.X2 && q.Y1 > box.Y1 && q.Y2 < box.Y2);
-    case kLineKind: {
-      // Every pixel lies within half a pixel of the exact line along its minor axis: the
-      // line must pass through q widened by one pixel, so not all its corners lie on one side.
-      const std::int64_t dx = f.W, dy = f.H;
-      const auto side = [&](std::int64_t px, std::int64_t py) {
-        const std::int64_t v = dx * (py - f.Y) - dy * (px - f.X);
-        return v > 0 ? 1 : (v < 0 ? -1 : 0);
-      };
-      const int s1 = side(q.X1 - 1, q.Y1 - 1), s2 = side(q.X2 + 1, q.Y1 - 1);
-      const int s3 = side(q.X1 - 1, q.Y2 + 1), s4 = side(q.X2 + 1, q.Y2 + 1);
-      return !((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0));
-    }
-    case kCircleKind:
-    case kEllipseKind: {
-      const double a = std::abs(static_cast<double>(f.W));
-      const double b = kind == kCircleKind ? a : std::abs(static_cast<double>(f.H));
-      // A flattened ellipse is a segment along its box, which the box already bounds.
-      if (a == 0 || b == 0) return true;
-      // (x/a)^2 + (y/b)^2 over q widened by two pixels, offsets from the centre: the curve,
-      // where it is 1, passes through the widened q only if its least value there is at
-      // most 1 and its greatest at least 1.
-      const double x1 = q.X1 - 2.0 - f.X, x2 = q.X2 + 2.0 - f.X;
-      const double y1 = q.Y1 - 2.0 - f.Y, y2 = q.Y2 + 2.0 - f.Y;
-      const double nx = x1 > 0 ? x1 : (x2 < 0 ? x2 : 0.0);
-      const double ny = y1 > 0 ? y1 : (y2 < 0 ? y2 : 0.0);
-      const double fx = std::max(std::abs(x1), std::abs(x2));
-      const double fy = std::max(std::abs(y1), std::abs(y2));
-      const double least = (nx / a) * (nx / a) + (ny / b) * (ny / b);
-      const double most = (fx / a) * (fx / a) + (fy / b) * (fy / b);
-      return least <= 1.0 && most >= 1.0;
-    }
-    default:
-      return true;
-  }
-}
 
 FigureIndex::FigureIndex()
     : buckets_(static_cast<std::size_t>(kColumns * kRows)),

@@ -13,19 +13,6 @@
 namespace figedit {
 
 struct ListNode;
-class Figure;
-
-// The pixels a figure can draw on, in screen coordinates (not cut to the screen): the box
-// of a line's or rectangle's corners, of a circle's or arc's centre plus and minus its radii
-// taken as magnitudes. The hit tests only find a pointer inside this box widened by their
-// tolerance.
-ScreenRect FigureBox(const Figure& figure, std::uint8_t kind);
-
-// False only where the figure's outline certainly lights no pixel of r (screen
-// coordinates): r lies inside a rectangle's outline, or the exact line or ellipse passes
-// more than a pixel and a half from it. The surface lights the pixels of lines and curves
-// within that distance of the exact shape; arcs are taken as their whole ellipse.
-bool OutlineMayReach(const Figure& figure, std::uint8_t kind, const ScreenRect& r);
 
 class FigureIndex {
  public:

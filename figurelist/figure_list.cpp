@@ -25,7 +25,7 @@ void FigureList::Done() {
 void FigureList::Reindex(Position position) {
   if (position == nullptr) return;
   ++changes_;
-  index_.Update(*position, FigureBox(*position->Fig, position->Kind));
+  index_.Update(*position, position->Fig->Box());
 }
 
 bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
@@ -41,7 +41,6 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   node->Fig = MakeFigure(kind, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                          static_cast<std::int16_t>(size), colour);
   if (node->Fig == nullptr) return false;
-  node->Kind = kind;
 
   // Link in front and make current.
   ListNode* const raw = node.get();
@@ -54,7 +53,7 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   head_ = std::move(node);
   current_ = raw;
   // Not drawn yet: the next redraw shows it there.
-  const ScreenRect box = FigureBox(*raw->Fig, raw->Kind);
+  const ScreenRect box = raw->Fig->Box();
   ++changes_;
   index_.Insert(*raw, box);
   graph_.AddDamage(box);
@@ -91,7 +90,7 @@ bool FigureList::Next() {
 bool FigureList::GetCurrent(Figure*& figure, std::uint8_t& kind) const {
   if (current_ == nullptr) return false;
   figure = current_->Fig.get();
-  kind = current_->Kind;
+  kind = figure->Kind();
   return true;
 }
 

@@ -14,8 +14,7 @@
 namespace figedit {
 
 struct ListNode {
-  std::unique_ptr<Figure> Fig;
-  std::uint8_t Kind = 0;
+  std::unique_ptr<Figure> Fig;     // answers for its own kind
   std::unique_ptr<ListNode> Next;  // the next older entry, owned
   ListNode* Prev = nullptr;        // the next newer entry
   std::uint32_t IndexSlot = 0;     // where the list's index keeps it

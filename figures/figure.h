@@ -11,7 +11,7 @@
 
 namespace figedit {
 
-// Kind codes, shared with the list and the editor.
+// Kind codes: what Kind answers and the list's Add takes.
 inline constexpr std::uint8_t kLineKind = 1;
 inline constexpr std::uint8_t kRectKind = 2;
 inline constexpr std::uint8_t kCircleKind = 3;
@@ -29,6 +29,16 @@ inline constexpr std::uint8_t kAuxMode = 4;
 // "Color", "Move", "Size" or "Aux"; empty for any other code.
 std::string ModifTypeName(std::uint8_t mode);
 
+// What a figure's drawing depends on besides the surface's background colour: two figures
+// of equal states draw the same pixels. Angles are 0 for the kinds without them.
+struct DrawState {
+  std::int16_t X, Y, W, H;
+  std::uint16_t Color, Start, End;
+  std::uint8_t Kind, Mode;
+  bool Selected;
+  friend bool operator==(const DrawState&, const DrawState&) = default;
+};
+
 class Figure {
  public:
   // Init: unselected, in Move mode, not drawn.
@@ -41,6 +51,25 @@ class Figure {
   virtual void Draw(Graph& g, std::uint16_t colour) = 0;
   // Applies an offset according to ModifType: Hide, change, Show.
   virtual void Modify(Graph& g, std::int16_t dx, std::int16_t dy);
+
+  // What each kind answers for itself, so that no caller decides by the kind.
+  // The kind code, 1 to 4.
+  virtual std::uint8_t Kind() const = 0;
+  // The pixels it can draw on, in screen coordinates (not cut to the screen): the box of a
+  // line's or rectangle's corners, of a circle's or arc's centre plus and minus its radii
+  // taken as magnitudes. The hit tests only find a pointer inside this box widened by their
+  // tolerance.
+  virtual ScreenRect Box() const = 0;
+  // False only where its outline certainly lights no pixel of r (screen coordinates): r
+  // lies inside a rectangle's outline, or the exact line or ellipse passes more than a pixel
+  // and a half from it. The surface lights the pixels of lines and curves within that
+  // distance of the exact shape; arcs are taken as their whole ellipse.
+  virtual bool MayReach(const ScreenRect& r) const = 0;
+  // Whether a press at (mx, my) is near its outline, as the hit test of its kind decides.
+  // A circle's test takes the pointer's x scaled by the mode's aspect factor.
+  virtual bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const = 0;
+  // What its drawing depends on now.
+  virtual DrawState State() const;
 
   void SetDrawColor(Graph& g, std::uint16_t colour);
   void Show(Graph& g) { Draw(g, Color); }
@@ -66,18 +95,30 @@ class LineFigure final : public Figure {
  public:
   using Figure::Figure;
   void Draw(Graph& g, std::uint16_t colour) override;
+  std::uint8_t Kind() const override { return kLineKind; }
+  ScreenRect Box() const override;
+  bool MayReach(const ScreenRect& r) const override;
+  bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const override;
 };
 
 class RectFigure final : public Figure {
  public:
   using Figure::Figure;
   void Draw(Graph& g, std::uint16_t colour) override;
+  std::uint8_t Kind() const override { return kRectKind; }
+  ScreenRect Box() const override;
+  bool MayReach(const ScreenRect& r) const override;
+  bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const override;
 };
 
 class CircleFigure final : public Figure {
  public:
   using Figure::Figure;
   void Draw(Graph& g, std::uint16_t colour) override;
+  std::uint8_t Kind() const override { return kCircleKind; }
+  ScreenRect Box() const override;
+  bool MayReach(const ScreenRect& r) const override;
+  bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const override;
 };
 
 class EllipseFigure final : public Figure {
@@ -87,6 +128,11 @@ class EllipseFigure final : public Figure {
   void Draw(Graph& g, std::uint16_t colour) override;
   // In Aux mode turns the start angle by dx and the end angle by dy.
   void Modify(Graph& g, std::int16_t dx, std::int16_t dy) override;
+  std::uint8_t Kind() const override { return kEllipseKind; }
+  ScreenRect Box() const override;
+  bool MayReach(const ScreenRect& r) const override;
+  bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const override;
+  DrawState State() const override;
 
   std::uint16_t StartAngle = 0;
   std::uint16_t EndAngle = 180;

@@ -290,9 +290,9 @@ class Session {
 
   static void CheckFigure(const ListNode& node) {
     if (node.Fig == nullptr) Broken("an entry without a figure");
-    if (node.Kind < kLineKind || node.Kind > kEllipseKind) Broken("an entry of no kind");
     const Figure& f = *node.Fig;
-    const std::uint8_t max = node.Kind == kEllipseKind ? kAuxMode : kSizeMode;
+    if (f.Kind() < kLineKind || f.Kind() > kEllipseKind) Broken("an entry of no kind");
+    const std::uint8_t max = f.Kind() == kEllipseKind ? kAuxMode : kSizeMode;
     if (f.MaxModifType != max) Broken("a figure's highest mode does not fit its kind");
     if (f.ModifType < kColorMode || f.ModifType > max) Broken("a figure in a mode it lacks");
   }

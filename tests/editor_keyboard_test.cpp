@@ -117,7 +117,7 @@ TEST_F(KeyboardTest, LetterKeysAddTheirKindInTheDrawingColourAsCurrentButUnselec
     Figure& f = e.AddFigure(c.key, 300, 230, 12);
 
     ASSERT_EQ(e.editor.List()->Count(), 1u);
-    EXPECT_EQ(e.editor.List()->Head()->Kind, c.kind);
+    EXPECT_EQ(e.editor.List()->Head()->Fig->Kind(), c.kind);
     EXPECT_EQ(e.CurrentIndex(), 0);
     EXPECT_FALSE(f.Selected);
     EXPECT_EQ(f.Color, 3);

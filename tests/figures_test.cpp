@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +68,38 @@ TEST_F(FigureTest, InitSetsFieldsAndDrawsNothing) {
     EXPECT_FALSE(f->Selected);
     EXPECT_EQ(f->ModifType, kMoveMode);
     EXPECT_EQ(f->MaxModifType, c.max_mode);
+    EXPECT_EQ(f->Kind(), c.kind);
   }
   EXPECT_EQ(CountNonZero(g), 0);
+}
+
+// Two figures draw alike exactly when their states are equal: every field drawing reads is
+// in it, the kind and an arc's angles included.
+TEST(FigureStateTest, ChangesWithEverythingDrawingReads) {
+  EllipseFigure arc(10, 20, 5, 3);
+  const DrawState base = arc.State();
+  EXPECT_EQ(base, (DrawState{10, 20, 25, 5, 3, 0, 180, kEllipseKind, kMoveMode, false}));
+  const std::vector<std::pair<const char*, std::function<void(EllipseFigure&)>>> changes = {
+      {"x", [](EllipseFigure& f) { f.X = 11; }},
+      {"y", [](EllipseFigure& f) { f.Y = 21; }},
+      {"w", [](EllipseFigure& f) { f.W = 26; }},
+      {"h", [](EllipseFigure& f) { f.H = 6; }},
+      {"colour", [](EllipseFigure& f) { f.Color = 4; }},
+      {"start", [](EllipseFigure& f) { f.StartAngle = 1; }},
+      {"end", [](EllipseFigure& f) { f.EndAngle = 181; }},
+      {"mode", [](EllipseFigure& f) { f.ModifType = kColorMode; }},
+      {"selected", [](EllipseFigure& f) { f.Selected = true; }},
+  };
+  for (const auto& [name, change] : changes) {
+    EllipseFigure other(10, 20, 5, 3);
+    change(other);
+    EXPECT_NE(other.State(), base) << name;
+  }
+  // The same fields in figures of other kinds.
+  const LineFigure line(10, 20, 5, 3);
+  const RectFigure rect(10, 20, 5, 3);
+  EXPECT_NE(line.State(), rect.State());
+  EXPECT_EQ(line.State(), (DrawState{10, 20, 5, 5, 3, 0, 0, kLineKind, kMoveMode, false}));
 }
 
 TEST_F(FigureTest, MakeFigureGivesTheKindsTypeAndNullForOtherCodes) {
@@ -399,6 +432,83 @@ TEST_F(FigureTest, DeselectingKeepsTheModeAndLeavesTheStatusLineAlone) {
   EXPECT_EQ(CountPixels(g, 5, kStatusX1, kStatusY1, kStatusX2, kStatusY2), 201 * 21);
   EXPECT_EQ(g.GetPixel(110, 100), 4);
   EXPECT_EQ(CountPixels(g, 15), 0);
+}
+
+// Where the outline test says a figure misses a rectangle, drawing it there lights nothing;
+// and it does skip a good part of the figures whose box alone meets the rectangle.
+TEST(FigureExtentTest, OutlineTestSkipsOnlyFiguresThatDrawNothingThere) {
+  std::mt19937 rng(4);
+  const auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  HeadlessDisplay display;
+  Graph g(display);
+  int skipped = 0, meeting = 0;
+  for (int t = 0; t < 20000; ++t) {
+    const auto kind = static_cast<std::uint8_t>(u(1, 4));
+    const auto x = static_cast<std::int16_t>(u(-50, 690)),
+               y = static_cast<std::int16_t>(u(-50, 530));
+    std::unique_ptr<Figure> f = MakeFigure(kind, x, y, 10, 1);
+    const bool thin = u(0, 4) == 0;
+    f->W = static_cast<std::int16_t>(thin ? u(-3, 3) : u(-120, 120));
+    f->H = static_cast<std::int16_t>(u(0, 4) == 0 ? u(-3, 3) : u(-90, 90));
+    if (u(0, 30) == 0) f->W = static_cast<std::int16_t>(u(-32768, 32767));
+    if (auto* e = dynamic_cast<EllipseFigure*>(f.get())) {
+      e->StartAngle = static_cast<std::uint16_t>(u(0, 65535));
+      e->EndAngle = static_cast<std::uint16_t>(u(0, 65535));
+    }
+    const int rx = u(0, 639), ry = u(0, 479);
+    const ScreenRect r{rx, ry, std::min(639, rx + u(0, 60)), std::min(479, ry + u(0, 40))};
+    if (!f->Box().Meets(r)) continue;
+    ++meeting;
+    if (f->MayReach(r)) continue;
+    ++skipped;
+    g.SetFillStyle(SolidFill, 0);
+    g.Bar(r.X1, r.Y1, r.X2, r.Y2);
+    g.BeginRepair(r);
+    f->Draw(g, 7);
+    g.EndRepair();
+    for (int py = r.Y1; py <= r.Y2; ++py) {
+      for (int px = r.X1; px <= r.X2; ++px) {
+        ASSERT_EQ(g.GetPixel(px, py), 0)
+            << "kind " << int{kind} << " at " << f->X << "," << f->Y << " extents " << f->W << ","
+            << f->H << " lights " << px << "," << py;
+      }
+    }
+  }
+  EXPECT_GT(skipped, meeting / 10) << skipped << " of " << meeting;
+}
+
+struct BoxCase {
+  const char* name;
+  std::unique_ptr<Figure> figure;
+  ScreenRect box;
+};
+
+TEST(FigureExtentTest, BoxesHoldWhatEachKindDraws) {
+  const auto corners = [](std::uint8_t kind, int x, int y, int w, int h) {
+    std::unique_ptr<Figure> f =
+        MakeFigure(kind, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, 1);
+    f->W = static_cast<std::int16_t>(w);
+    f->H = static_cast<std::int16_t>(h);
+    return f;
+  };
+  auto circle = std::make_unique<CircleFigure>(std::int16_t{100}, std::int16_t{50},
+                                               std::int16_t{-32768}, std::uint16_t{1});
+  auto arc = std::make_unique<EllipseFigure>(std::int16_t{300}, std::int16_t{200}, std::int16_t{10},
+                                             std::uint16_t{1});
+  arc->H = -12;
+  std::vector<BoxCase> cases;
+  cases.push_back({"line backwards", corners(kLineKind, 50, 60, -20, -70), {30, -10, 50, 60}});
+  // The sums are taken in int, as Draw passes them: no 16-bit wrap.
+  cases.push_back(
+      {"line past 32767", corners(kLineKind, 32000, 0, 32000, 5), {32000, 0, 64000, 5}});
+  cases.push_back({"rectangle", corners(kRectKind, 5, 5, 10, -3), {5, 2, 15, 5}});
+  cases.push_back({"circle of the most negative radius",
+                   std::move(circle),
+                   {100 - 32768, 50 - 32768, 100 + 32768, 50 + 32768}});
+  cases.push_back({"arc of a negative y radius", std::move(arc), {270, 188, 330, 212}});
+  for (const BoxCase& c : cases) {
+    EXPECT_EQ(c.figure->Box(), c.box) << c.name;
+  }
 }
 
 }  // namespace
