@@ -2,8 +2,9 @@
 # Installs from Debian's packages what figedit needs: to build and run it by default, with
 # --quick also the test libraries of the quick test run (scripts/test.sh --quick), and with
 # --test everything the full test command uses. Packages already present are not fetched again.
-# Runs apt-get as root, or through sudo when not root; with neither it prints what to install
-# by hand and exits with 1.
+# Names the missing packages first, then runs apt-get as root, or through sudo when not root;
+# when neither can install them it says how to and exits with 1. The script that called this
+# one may name itself in FIGEDIT_SETUP_RERUN, so the advice says to run that again.
 set -euo pipefail
 
 # Building and running: a C++20 compiler, CMake, SDL2 for the window, libpng for pictures.
@@ -22,9 +23,10 @@ test_packages=(
   openbox                               # a window manager, for the full-screen test
   emscripten                            # the shared code must also build for the browser
   chromium                              # the page's tests, driven by playwright-core from npm
-  clang libclang-rt-14-dev              # fuzzers: libFuzzer, ASan and UBSan of clang 14
-  # The Debian package: dpkg-shlibdeps finds its dependencies, lintian checks it, and its
-  # desktop entry, icons and manual page are checked.
+  clang                                 # fuzzers: libFuzzer, ASan and UBSan of clang (with its
+                                        # runtime, below)
+  # The Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to make it,
+  # lintian checks it, and its desktop entry, icons and manual page are checked.
   dpkg-dev lintian desktop-file-utils file man-db
 )
 
@@ -42,6 +44,15 @@ case "${1:-}" in
     # npm fetches playwright-core; node comes with emscripten, npm is a package of its own
     # unless the installed node brings it.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
+    # The runtime libraries of the clang that builds the fuzzers: of the installed one, whose
+    # version names them (libclang-rt-14-dev on Debian 12, -19- on Debian 13), else those of
+    # the distribution's default clang, the one the clang package above brings.
+    if command -v clang >/dev/null 2>&1 && version=$(clang -dumpversion 2>/dev/null) &&
+      [[ $version =~ ^[0-9]+ ]]; then
+      packages+=("libclang-rt-${BASH_REMATCH[0]}-dev")
+    else
+      packages+=(libclang-rt-dev)
+    fi
     ;;
   *) usage ;;
 esac
@@ -52,22 +63,35 @@ for p in "${packages[@]}"; do
 done
 ((${#missing[@]})) || exit 0
 
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-  if command -v sudo >/dev/null 2>&1; then
-    sudo=(sudo)
-  else
-    echo "figedit needs these Debian packages, and installing them needs root or sudo:" >&2
-    echo "    ${missing[*]}" >&2
-    echo "Install them as root (apt-get install ${missing[*]}) and run $0 again." >&2
-    exit 1
-  fi
-fi
+# What to run again once the packages are in: the caller's command, printable characters only.
+rerun=${FIGEDIT_SETUP_RERUN:-"$0${1:+ $1}"}
+rerun=${rerun//[^[:print:]]/}
+by_hand() {
+  echo "Install them as root, or ask whoever looks after this machine to:" >&2
+  echo "    apt-get install ${missing[*]}" >&2
+  echo "then run $rerun again." >&2
+}
+
+echo "figedit needs these Debian packages, which are not installed yet:" >&2
+echo "    ${missing[*]}" >&2
 if ! command -v apt-get >/dev/null 2>&1; then
-  echo "No apt-get here. Install these packages, or your system's equivalents, by hand:" >&2
-  echo "    ${missing[*]}" >&2
+  echo "There is no apt-get here: install them, or your system's equivalents, by hand." >&2
   exit 1
 fi
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-  "${missing[@]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Installing them needs root or sudo, and there is no sudo here." >&2
+    by_hand
+    exit 1
+  fi
+  echo "Installing them with sudo apt-get; sudo may ask for your password." >&2
+  sudo=(sudo -p "[sudo] password for %p, to install figedit's packages: ")
+fi
+if ! "${sudo[@]}" apt-get update -q ||
+  ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+    install -y -q "${missing[@]}"; then
+  echo "The packages were not installed (see above: sudo may have refused, or apt-get failed)." >&2
+  by_hand
+  exit 1
+fi

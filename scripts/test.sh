@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the unit and editor tests, the end-to-end tests in a
 # real window, the browser page (built with em++) in headless Chromium, the same suite,
 # window tests included, under AddressSanitizer and UndefinedBehaviorSanitizer, a short run
-# of each fuzzer, and the Debian package with its checks. This full run is what CI runs.
+# of each fuzzer, the Debian package with its checks, and scripts/run.sh with an install after
+# it. This full run is what CI runs.
 # Every stage runs even when an earlier one failed; the run ends on one summary of them all
 # and fails when any stage did.
 #
@@ -15,9 +16,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # The stages in the order they run: name, then its title in the summary.
-stage_names=(wasm build package unit window browser asan-build asan fuzz bench)
+stage_names=(wasm build package run unit window browser asan-build asan fuzz bench)
 declare -A stage_titles=(
   [wasm]="browser build (em++)" [build]="build" [package]="Debian package"
+  [run]="run script and install"
   [unit]="unit and editor tests" [window]="window tests" [browser]="browser tests"
   [asan-build]="sanitizer build" [asan]="sanitizer tests" [fuzz]="fuzzers (short run)"
   [bench]="benchmarks (brief run)"
@@ -31,6 +33,8 @@ usage() {
   exit 64
 }
 
+# How this run was asked for, for set-up's advice on what to run again.
+this_command="$0${*:+ $*}"
 declare -A selected=()
 list=0
 quick=0
@@ -71,9 +75,9 @@ fi
 # The quick run needs the compiler and the test libraries only; any other selection may
 # need everything the full run does.
 if ((quick)) && ((${#selected[@]} == 2)); then
-  scripts/setup.sh --quick || exit 1
+  FIGEDIT_SETUP_RERUN=$this_command scripts/setup.sh --quick || exit 1
 else
-  scripts/setup.sh --test || exit 1
+  FIGEDIT_SETUP_RERUN=$this_command scripts/setup.sh --test || exit 1
 fi
 jobs=${JOBS:-$(nproc)}
 mkdir -p build-logs
@@ -184,6 +188,7 @@ benchmarks_brief() {
 stage wasm build_wasm
 stage build build_main
 stage package scripts/package.sh
+stage run tests/run_script_test.sh
 stage unit ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage window ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
 stage browser browser_tests

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/setup.sh against stand-ins for dpkg-query, apt-get, sudo and id on a PATH of their
-# own: what it asks apt-get to install, as whom, and what it says when it cannot.
+# scripts/setup.sh against stand-ins for dpkg-query, apt-get, sudo, id and clang on a PATH of
+# their own: what it asks apt-get to install, as whom, and what it says when it cannot.
 set -uo pipefail
 
 setup=$(cd "$(dirname "$0")/.." && pwd)/scripts/setup.sh
@@ -14,10 +14,11 @@ fail() {  # fail CASE WHY
   [[ " ${failed_cases[*]} " == *" $1 "* ]] || failed_cases+=("$1")
 }
 
-# run NAME [--installed] [--user] [--sudo] [--no-apt] -- ARGS...: runs setup.sh with the
-# stand-ins; their calls go to $work/NAME.calls, its output to $work/NAME.out.
+# run NAME [--installed] [--user] [--sudo] [--sudo-refuses] [--no-apt] [--clang VERSION]
+#     [--rerun COMMAND] -- ARGS...: runs setup.sh with the stand-ins; their calls go to
+# $work/NAME.calls, its output to $work/NAME.out.
 run() {
-  local name=$1 installed=0 user=0 sudo=0 apt=1
+  local name=$1 installed=0 user=0 sudo=0 apt=1 clang="" rerun=""
   cases=$((cases + 1))
   shift
   while [[ $1 != -- ]]; do
@@ -25,7 +26,10 @@ run() {
       --installed) installed=1 ;;
       --user) user=1 ;;
       --sudo) sudo=1 ;;
+      --sudo-refuses) sudo=2 ;;
       --no-apt) apt=0 ;;
+      --clang) clang=$2 && shift ;;
+      --rerun) rerun=$2 && shift ;;
     esac
     shift
   done
@@ -43,11 +47,22 @@ run() {
   if ((apt)); then
     printf '#!/bin/bash\necho "apt-get $*" >>%q\n' "$calls" >"$bin/apt-get"
   fi
-  if ((sudo)); then
-    printf '#!/bin/bash\necho "sudo $1" >>%q\nexec "$@"\n' "$calls" >"$bin/sudo"
+  # sudo's own -p PROMPT comes first; a sudo that refuses says so as sudo does.
+  if ((sudo == 1)); then
+    printf '#!/bin/bash\n[[ $1 == -p ]] && shift 2\necho "sudo $1" >>%q\nexec "$@"\n' \
+      "$calls" >"$bin/sudo"
+  elif ((sudo == 2)); then
+    printf '#!/bin/bash\necho "[sudo] password for tester:" >&2\necho "tester is not in the sudoers file." >&2\nexit 1\n' >"$bin/sudo"
+  fi
+  if [[ -n $clang ]]; then
+    printf '#!/bin/bash\n[[ $1 == -dumpversion ]] && echo %q\n' "$clang" >"$bin/clang"
   fi
   chmod +x "$bin"/*
-  PATH=$bin "$bin/bash" "$setup" "$@" >"$work/$name.out" 2>&1
+  if [[ -n $rerun ]]; then
+    PATH=$bin FIGEDIT_SETUP_RERUN=$rerun "$bin/bash" "$setup" "$@" >"$work/$name.out" 2>&1
+  else
+    PATH=$bin "$bin/bash" "$setup" "$@" >"$work/$name.out" 2>&1
+  fi
   echo $? >"$work/$name.rc"
 }
 
@@ -76,6 +91,42 @@ done
 run quick -- --quick; expect quick 0
 installs quick "libpng-dev googletest libgtest-dev libgmock-dev$"
 for p in libbenchmark-dev xvfb emscripten lintian; do no_install_of quick " $p( |$)"; done
+
+# The runtime of the clang there is, else of Debian's default clang.
+for case in "19.1.7 libclang-rt-19-dev" "14.0.6 libclang-rt-14-dev" "- libclang-rt-dev"; do
+  version=${case% *} runtime=${case#* }
+  name=clang_${version%%.*}
+  name=${name/-/none}
+  if [[ $version == - ]]; then run "$name" -- --test; else run "$name" --clang "$version" -- --test; fi
+  expect "$name" 0
+  installs "$name" " $runtime( |$)"
+  no_install_of "$name" " libclang-rt-[0-9-]*dev( |$)(.*)libclang-rt"
+done
+
+# Says which packages before sudo asks for a password; after sudo refuses, how to install them
+# and which command to run again: the one the user ran.
+for case in "direct:" "direct_test:--test" "from_run:scripts/run.sh" "from_test:scripts/test.sh --quick"; do
+  name=refused_${case%%:*} rerun=${case#*:}
+  if [[ $name == refused_direct* ]]; then
+    run "$name" --user --sudo-refuses -- $rerun
+    want_rerun="$setup${rerun:+ $rerun}"
+  else
+    run "$name" --user --sudo-refuses --rerun "$rerun" --
+    want_rerun=$rerun
+  fi
+  expect "$name" 1
+  out=$work/$name.out
+  list_at=$(grep -n "    cmake make g++ libsdl2-dev libpng-dev" "$out" | head -n 1 | cut -d: -f1)
+  prompt_at=$(grep -n "^\[sudo\] password" "$out" | cut -d: -f1)
+  [[ -n $list_at && -n $prompt_at ]] && ((list_at < prompt_at)) ||
+    fail "$name" "the packages are not named before sudo asks: $(cat "$out")"
+  grep -qF "apt-get install cmake make g++ libsdl2-dev libpng-dev" "$out" ||
+    fail "$name" "does not say how to install them: $(cat "$out")"
+  tail -n 1 "$out" | grep -qxF "then run $want_rerun again." ||
+    fail "$name" "does not name '$want_rerun' to run again: $(cat "$out")"
+done
+run rerun_escaped --user --rerun "$(printf 'scripts/run.sh\e[31m')" --
+tail -n 1 "$work/rerun_escaped.out" | grep -q $'\e' && fail rerun_escaped "echoed a control character"
 
 run installed --installed -- --test; expect installed 0
 [[ -s $work/installed.calls ]] && fail installed "called apt-get though all is installed: $(cat "$work/installed.calls")"
