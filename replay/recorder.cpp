@@ -1,5 +1,7 @@
 #include "replay/recorder.h"
 
+#include <utility>
+
 namespace figedit {
 
 namespace {
@@ -11,75 +13,76 @@ std::size_t Index(InputKind kind) {
 }  // namespace
 
 Recorder::Recorder(std::ostream& out, const PassClock& clock, std::uint32_t seed)
-    : out_(out), clock_(clock), pending_pass_(clock.Pass) {
+    : out_(out), clock_(clock) {
   for (int k = 0; k < kInputKinds; ++k) last_[k] = DefaultAnswer(static_cast<InputKind>(k));
-  out_ << FormatHeader(seed);
+  Write(FormatHeader(seed));
+}
+
+void Recorder::SetFailureHandler(std::function<void()> handler) {
+  on_failure_ = std::move(handler);
+  if (failed_ && on_failure_) on_failure_();
+}
+
+void Recorder::Write(const std::string& text) {
+  if (failed_) return;
+  // One write and flush for the whole text, so that a stream over a file descriptor hands
+  // it to the system in one piece, before the editor acts on what it says.
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   out_.flush();
-}
-
-void Recorder::Catch() {
-  if (clock_.Pass == pending_pass_) return;
-  Flush();
-  pending_pass_ = clock_.Pass;
-}
-
-void Recorder::Flush() {
-  std::array<bool, kInputKinds> write{};
-  std::array<std::array<std::uint16_t, 3>, kInputKinds> final_answer = last_;
-  for (const RecordedInput& input : pending_) {
-    const std::size_t k = Index(input.Kind);
-    if (input.Kind == InputKind::Key) {
-      write[k] = true;
-      continue;
-    }
-    if (input.Values != last_[k]) write[k] = true;
-    final_answer[k] = input.Values;
-  }
-  std::string text;
-  for (const RecordedInput& input : pending_) {
-    if (write[Index(input.Kind)]) text += FormatInput(input);
-  }
-  last_ = final_answer;
-  pending_.clear();
-  if (!text.empty()) {
-    out_ << text;
-    out_.flush();
-  }
+  if (out_) return;
+  failed_ = true;
+  if (on_failure_) on_failure_();
 }
 
 void Recorder::Key(std::uint8_t code) {
   if (finished_) return;
-  Catch();
   if (extended_pending_) {
     extended_pending_ = false;
-    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
-      if (it->Kind == InputKind::Key) {
-        it->Values[1] = code;
-        return;
-      }
-    }
+    Write(FormatInput(RecordedInput{extended_pass_, InputKind::Key, 2, {0, code, 0}}));
+    return;
   }
-  RecordedInput input{pending_pass_, InputKind::Key, 1, {code, 0, 0}};
   if (code == 0) {
-    input.Count = 2;  // the scan code is filled in by the next read
+    // The scan code is read next, at once: the line waits for it.
     extended_pending_ = true;
+    extended_pass_ = clock_.Pass;
+    return;
   }
-  pending_.push_back(input);
+  Write(FormatInput(RecordedInput{clock_.Pass, InputKind::Key, 1, {code, 0, 0}}));
 }
 
 void Recorder::Answer(InputKind kind, std::array<std::uint16_t, 3> values, std::uint8_t count) {
   if (finished_) return;
-  Catch();
   for (std::size_t i = count; i < values.size(); ++i) values[i] = 0;
-  pending_.push_back(RecordedInput{pending_pass_, kind, count, values});
+  const std::size_t k = Index(kind);
+  PassAnswers& pass = answers_[k];
+  if (pass.Pass != clock_.Pass) pass = PassAnswers{clock_.Pass, false, 0, count};
+  if (!pass.Written && values == last_[k]) {
+    // The same as before: a replay gives it without a line, unless a later answer of this
+    // pass differs, which then writes it first.
+    ++pass.Held;
+    pass.Count = count;
+    return;
+  }
+  std::string text;
+  const RecordedInput held{clock_.Pass, kind, pass.Count, last_[k]};
+  for (; pass.Held > 0; --pass.Held) text += FormatInput(held);
+  text += FormatInput(RecordedInput{clock_.Pass, kind, count, values});
+  pass.Written = true;
+  last_[k] = values;
+  Write(text);
 }
 
 void Recorder::Finish(std::uint32_t passes) {
   if (finished_) return;
-  Flush();
   finished_ = true;
-  out_ << FormatEnd(passes);
-  out_.flush();
+  std::string text;
+  // A 0 read at the very end, whose scan code never came.
+  if (extended_pending_) {
+    text += FormatInput(RecordedInput{extended_pass_, InputKind::Key, 2, {0, 0, 0}});
+    extended_pending_ = false;
+  }
+  text += FormatEnd(passes);
+  Write(text);
 }
 
 std::uint8_t RecordingKeyboard::ReadKey() {

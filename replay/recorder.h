@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "platform/ports.h"
 #include "replay/recording.h"
@@ -19,10 +21,17 @@ struct PassClock {
   void BeginPass() { ++Pass; }
 };
 
-// Writes a recording as the run goes. Keys are written as read. An answer (mouse state,
-// reset, vector, video mode) is written only in passes where some answer of its kind
-// differs from the one before, and then every answer of that kind in the pass, so that a
-// replay that repeats the last answer gives each call exactly what it got here.
+// Writes a recording as the run goes. Each line is written and flushed before the call that
+// read it returns, so a run that crashes on an input still leaves that input in the file.
+// Keys are written as read (an extended key once its scan code is read too). An answer
+// (mouse state, reset, vector, video mode) is written only in passes where some answer of
+// its kind differs from the one before, and then every answer of that kind in the pass, so
+// that a replay that repeats the last answer gives each call exactly what it got here: the
+// answers of a pass that repeat the last one are held back (they change nothing yet) and
+// written just before the first one that differs.
+//
+// When the stream fails, the recorder writes nothing more (a later line would hide the gap)
+// and calls the failure handler once; the calls it decorates go on as before.
 class Recorder {
  public:
   // Writes the header at once.
@@ -30,25 +39,38 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
+  // Called once, at the first write that fails; at once when that was the header's.
+  void SetFailureHandler(std::function<void()> handler);
+
   void Key(std::uint8_t code);
   void Answer(InputKind kind, std::array<std::uint16_t, 3> values, std::uint8_t count);
-  // Writes what is pending and the end line with the number of passes the run made; nothing
-  // is written after it. Safe to call again.
+  // Writes the end line with the number of passes the run made; nothing is written after
+  // it. Safe to call again.
   void Finish(std::uint32_t passes);
   bool Finished() const { return finished_; }
+  // Whether a write failed: the stream holds the lines before the failing one.
+  bool Failed() const { return failed_; }
 
  private:
-  // Writes the pending pass once the clock has moved on.
-  void Catch();
-  void Flush();
+  // What an answer kind has had in the pass under way.
+  struct PassAnswers {
+    std::uint32_t Pass = 0;
+    bool Written = false;    // an answer of this pass has been written
+    std::uint32_t Held = 0;  // answers equal to Last, not written yet
+    std::uint8_t Count = 0;
+  };
+
+  void Write(const std::string& text);
 
   std::ostream& out_;
   const PassClock& clock_;
-  std::uint32_t pending_pass_ = 0;
-  std::vector<RecordedInput> pending_;
   std::array<std::array<std::uint16_t, 3>, kInputKinds> last_{};
+  std::array<PassAnswers, kInputKinds> answers_{};
   bool extended_pending_ = false;  // a 0 was read; its scan code comes next
+  std::uint32_t extended_pass_ = 0;
   bool finished_ = false;
+  bool failed_ = false;
+  std::function<void()> on_failure_;
 };
 
 class RecordingKeyboard final : public Keyboard {

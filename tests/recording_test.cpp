@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,125 @@ TEST(RecorderTest, UnchangingAnswersAreNotWrittenAgain) {
   }
   const std::string text = RecordAndCheckReplay(calls, 50);
   EXPECT_EQ(text, "figedit recording 1\nseed 99\n0 mouse 0 100 100\nend 50\n");
+}
+
+TEST(RecorderTest, RandomAnswersAndKeysReplayAsRecorded) {
+  // Answers that repeat, change and change back within and across passes, mixed with keys.
+  std::mt19937 random(14);
+  const InputKind answers[] = {InputKind::Mouse, InputKind::Reset, InputKind::Vector,
+                               InputKind::Mode};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<Call> calls;
+    std::uint32_t pass = 0;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      const unsigned op = random() % 8;
+      if (op < 2) {
+        pass += 1 + random() % 3;
+      } else if (op == 2) {
+        calls.push_back({pass, InputKind::Key, {static_cast<std::uint16_t>(1 + random() % 255)}});
+      } else {
+        const InputKind kind = answers[random() % 4];
+        std::array<std::uint16_t, 3> value = DefaultAnswer(kind);
+        if (random() % 2 != 0) value[random() % 2] = static_cast<std::uint16_t>(random() % 2);
+        if (kind == InputKind::Mode) value[1] = 0;
+        calls.push_back({pass, kind, value});
+      }
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    RecordAndCheckReplay(calls, pass + 1);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(RecorderTest, EachInputIsInTheStreamBeforeItsCallReturns) {
+  // A run that crashes on an input still leaves that input in the file, and every one
+  // before it: nothing waits for the pass to end, nor for the end line.
+  FakeMouseDriver driver;
+  ScriptedKeyboard keys;
+  std::ostringstream out;
+  PassClock clock;
+  Recorder recorder(out, clock, 5);
+  RecordingMouse mouse(driver, recorder);
+  RecordingKeyboard keyboard(keys, recorder);
+  std::string want = "figedit recording 1\nseed 5\n";
+  EXPECT_EQ(out.str(), want);
+  const auto poll = [&](std::uint16_t buttons) {
+    driver.buttons = buttons;
+    driver.x = 300;
+    driver.y = 100;
+    MouseRegs state{kMouseFnGetState, 0, 0, 0};
+    mouse.Int33(state);
+  };
+
+  clock.BeginPass();
+  poll(0);
+  want += "1 mouse 0 300 100\n";
+  EXPECT_EQ(out.str(), want) << "a changed answer";
+  keys.TypeText("l");
+  keyboard.ReadKey();
+  want += "1 key 108\n";
+  EXPECT_EQ(out.str(), want) << "a key";
+
+  clock.BeginPass();
+  poll(0);
+  EXPECT_EQ(out.str(), want) << "an answer that repeats the last one";
+  keys.TypeExtended(77);
+  EXPECT_EQ(keyboard.ReadKey(), 0);
+  EXPECT_EQ(out.str(), want) << "an extended key's 0 alone";
+  EXPECT_EQ(keyboard.ReadKey(), 77);
+  want += "2 key 0 77\n";
+  EXPECT_EQ(out.str(), want) << "an extended key";
+
+  clock.BeginPass();
+  poll(0);
+  poll(1);
+  want += "3 mouse 0 300 100\n3 mouse 1 300 100\n";
+  EXPECT_EQ(out.str(), want) << "a change after a repeat in one pass writes the repeat first";
+  poll(1);
+  want += "3 mouse 1 300 100\n";
+  EXPECT_EQ(out.str(), want) << "every answer of its kind after a change in the pass";
+}
+
+// Takes the first `room` bytes, then refuses everything: a disk that fills.
+class FillingBuffer final : public std::streambuf {
+ public:
+  explicit FillingBuffer(std::size_t room) : room_(room) {}
+  std::string Text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (Text.size() >= room_) return traits_type::eof();
+    Text += traits_type::to_char_type(c);
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST(RecorderTest, AFailedWriteStopsTheRecordingAndIsReportedOnce) {
+  const std::string header = "figedit recording 1\nseed 5\n";
+  for (const std::size_t room : {std::size_t{0}, header.size(), header.size() + 12}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    FillingBuffer buffer(room);
+    std::ostream out(&buffer);
+    PassClock clock;
+    Recorder recorder(out, clock, 5);
+    int reports = 0;
+    recorder.SetFailureHandler([&] { ++reports; });
+    EXPECT_EQ(reports, room == 0 ? 1 : 0) << "a header that failed is reported when asked";
+    for (int pass = 1; pass <= 5; ++pass) {
+      clock.BeginPass();
+      recorder.Key(108);
+      recorder.Answer(InputKind::Mouse, {0, static_cast<std::uint16_t>(pass), 0}, 3);
+    }
+    recorder.Finish(clock.Pass);
+    EXPECT_TRUE(recorder.Failed());
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(buffer.Text.find("end"), std::string::npos) << "an end line after a failure";
+  }
 }
 
 TEST(ReplayTest, KeysWrittenEarlyWaitUntilAPassReadsThem) {
