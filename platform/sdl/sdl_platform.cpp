@@ -13,6 +13,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/pointing_device.h"
+#include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace figedit {
@@ -65,6 +66,8 @@ bool SdlPlatform::Open() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, SessionVideoDrivers().c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   video_started_ = true;
+  // SDL has made SIGINT and SIGTERM close the window; SIGHUP and SIGQUIT follow them.
+  ForwardQuitSignals();
   if (!OpenWindow()) {
     Close();
     return false;
@@ -92,7 +95,7 @@ bool SdlPlatform::OpenWindow() {
   // A click that brings the window forward also acts in it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
-  window_.reset(SDL_CreateWindow("figedit", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+  window_.reset(SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  kScreenWidth * scale_, kScreenHeight * scale_,
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) return false;
@@ -126,6 +129,7 @@ bool SdlPlatform::OpenWindow() {
 }
 
 void SdlPlatform::Close() {
+  RestoreQuitSignals();
   shown_ = nullptr;
   full_screen_ = false;
   note_until_.reset();
@@ -233,7 +237,7 @@ void SdlPlatform::Present(Graph& surface) {
 
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:  // the window was closed, or SIGINT or SIGTERM arrived
+    case SDL_QUIT:  // the window was closed, or SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived
       keys_.Push(kKeyEsc);
       break;
     case SDL_KEYDOWN: {
@@ -316,7 +320,19 @@ void SdlPlatform::Note(const std::string& text) {
 void SdlPlatform::RestoreTitle() {
   if (!note_until_ || Clock::now() < *note_until_) return;
   note_until_.reset();
-  if (window_) SDL_SetWindowTitle(window_.get(), "figedit");
+  if (window_) SDL_SetWindowTitle(window_.get(), Title().c_str());
+}
+
+std::string SdlPlatform::Title() const {
+  return status_.empty() ? "figedit" : "figedit - " + status_;
+}
+
+void SdlPlatform::SetStatus(const std::string& text) {
+  status_ = text;
+  // A passing note stays its few seconds; the status follows it.
+  if (window_ && !note_until_ && !display_lost_) {
+    SDL_SetWindowTitle(window_.get(), Title().c_str());
+  }
 }
 
 bool SdlPlatform::InputWaiting() const {

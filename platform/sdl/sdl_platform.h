@@ -3,9 +3,9 @@
 // mouse driver, all fed by one event pump per pass of the editor's loop.
 //
 // Implements: Display (Open, Close, Show, WaitForInput), Keyboard (KeyPressed, ReadKey),
-// MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT, SIGTERM and the
-// loss of the X display type Esc; Ctrl+Break calls the break handler at the next keyboard
-// poll. The window keeps three keys the editor has no use for: F12 saves a screenshot, F11
+// MouseDriverPort (GetIntVec33, Int33, GetVideoMode). Window close, SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and the loss of the X display type Esc; Ctrl+Break calls the break handler at the next
+// keyboard poll. The window keeps three keys the editor has no use for: F12 saves a screenshot, F11
 // and Alt+Enter switch full screen (the desktop's size, whole-number scaling, centred, black
 // around) on and off.
 //
@@ -43,6 +43,10 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Whether the display went away while the window was open. The loss types Esc, so the
   // editor shuts down as usual; nothing is shown after it.
   bool DisplayLost() const { return display_lost_; }
+
+  // What the title says, after "figedit - ", whenever no passing note is shown: a state that
+  // lasts (the replay has ended, the recording failed). Empty gives back the plain title.
+  void SetStatus(const std::string& text);
 
   // The window opens this many times 640 x 480 (from 1).
   void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
@@ -91,6 +95,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Says something in the title for a few seconds; RestoreTitle puts it back when due.
   void Note(const std::string& text);
   void RestoreTitle();
+  std::string Title() const;
 
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -116,7 +121,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   const Graph* shown_ = nullptr;   // the surface the editor draws on, once it has been shown
   std::string screenshot_folder_;  // where F12 saves, from the start-up's configuration
   bool full_screen_ = false;
-  std::optional<Clock::time_point> note_until_;  // when the title goes back to "figedit"
+  std::optional<Clock::time_point> note_until_;  // when the title goes back to Title()
+  std::string status_;
 };
 
 }  // namespace figedit

@@ -318,6 +318,9 @@ def ending_cases(x):
         ("window close", lambda app: close_window(x.display, app.window), 0),
         ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
         ("SIGINT", lambda app: app.process.send_signal(signal.SIGINT), 0),
+        # The terminal it was started from closed; Ctrl+\ there.
+        ("SIGHUP", lambda app: app.process.send_signal(signal.SIGHUP), 0),
+        ("SIGQUIT", lambda app: app.process.send_signal(signal.SIGQUIT), 0),
         ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
     ]
 
@@ -340,8 +343,8 @@ def check_endings(program, x, cases, env=None, after=None):
 
 
 def test_endings(program):
-    """Closing the window, SIGTERM and SIGINT end figedit with 0, as Esc does; Ctrl+Break ends
-    it with 255 at once."""
+    """Closing the window, SIGTERM, SIGINT, SIGHUP and SIGQUIT end figedit with 0, as Esc does;
+    Ctrl+Break ends it with 255 at once."""
     with XServer() as x:
         check_endings(program, x, ending_cases(x))
 
