@@ -151,7 +151,8 @@ Options:
   --scale N        start with the window N times 640 x 480 (1 to 8; default 1)
   --record FILE    write the run to FILE: the random seed and every key and mouse
                    state the editor reads, to replay or to attach to a bug report
-  --replay FILE    run the editor on the inputs recorded in FILE, in a window
+  --replay FILE    run the editor on the inputs recorded in FILE, in a window,
+                   which stays on the last picture until Esc or a close
   --png OUT.png    with --replay: no window; replay as fast as possible and write
                    the last picture the run showed to OUT.png
   -h, --help       show this help and exit
@@ -184,7 +185,7 @@ Exit codes:
   64   the command line cannot be used
   65   the recording is not one figedit can replay
   66   the recording cannot be read
-  73   the recording or the picture cannot be written
+  73   the recording or the picture cannot be written (completely)
   255  Ctrl+Break
 )";
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 
 #include "editor/command_line.h"
 #include "editor/editor.h"
+#include "editor/quoted.h"
 #include "platform/console/terminal_console.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
@@ -25,6 +25,7 @@
 #include "platform/std_random.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
+#include "replay/recording_file.h"
 #include "replay/replayer.h"
 
 namespace {
@@ -108,8 +109,9 @@ bool StopAsked(SdlPlatform& sdl) {
   return stop;
 }
 
-// The recording's passes, paced for a person to follow; then its last picture stays until
-// the window is closed, unless the recorded run quit.
+// The recording's passes, paced for a person to follow; then its last picture stays, the
+// title saying that the replay has ended, until the person closes the window or presses Esc.
+// The recorded run's own Esc ends the replay there, not the program.
 void ReplayInWindow(Editor& editor, Graph& graph, SdlPlatform& sdl, PassClock& clock,
                     const Recording& recording, const ReplayInput& input) {
   auto next = std::chrono::steady_clock::now();
@@ -117,32 +119,45 @@ void ReplayInWindow(Editor& editor, Graph& graph, SdlPlatform& sdl, PassClock& c
     // The passes after the last input change nothing: go straight to the last picture.
     const bool idle = input.AllRead();
     clock.BeginPass();
-    if (!editor.Pass()) return;
+    if (!editor.Pass()) break;
     if (idle) break;
     next += kReplayPassPeriod;
     std::this_thread::sleep_until(next);
     sdl.PollEvents();
     if (StopAsked(sdl)) return;
   }
+  sdl.SetStatus("the replay has ended (Esc or closing the window quits)");
   do {
     graph.ShowFrame();
     graph.WaitForInput();
   } while (!StopAsked(sdl));
 }
 
+// What the program says when the X display went away under the window.
+void SayDisplayLost() {
+  const char* display = std::getenv("DISPLAY");
+  std::cerr << "figedit: the X display"
+            << (display != nullptr && *display != '\0' ? " " + Quoted(display) : std::string())
+            << " went away while figedit ran (the server ended or the connection broke); the "
+               "editor shut down as after Esc\n";
+}
+
 // The editor in the window: as the user drives it, recording what it reads, or fed from a
 // recording.
 int RunInWindow(const CommandLine& options, const Recording* replay) {
-  std::ofstream record_file;
+  // A recording goes to a temporary file beside its target, which takes the target's name
+  // only once the run has started: a run that cannot start leaves an old recording there.
+  std::unique_ptr<RecordingFile> record_file;
+  const std::string record_name = Quoted(options.RecordPath);
   if (!options.RecordPath.empty()) {
-    record_file.open(options.RecordPath, std::ios::binary | std::ios::trunc);
-    if (!record_file) {
-      std::cerr << "figedit: cannot write the recording " << options.RecordPath << ": "
-                << std::strerror(errno) << "\n";
+    record_file = std::make_unique<RecordingFile>();
+    if (!record_file->Open(options.RecordPath)) {
+      std::cerr << "figedit: cannot write the recording " << record_name << ": "
+                << record_file->Error() << "\n";
       return kExitCannotWrite;
     }
   }
-  const bool recording = record_file.is_open();
+  const bool recording = record_file != nullptr;
 
   SdlPlatform sdl;
   sdl.SetScale(options.Scale);
@@ -162,8 +177,24 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   std::unique_ptr<MouseDriverPort> mouse;
   Keyboard* keys = &sdl;
   MouseDriverPort* driver = &sdl;
+  // Why the recording stopped early; the editor goes on without it.
+  std::string record_failure;
+  const auto record_failed = [&] {
+    if (!record_failure.empty()) return;
+    record_failure = record_file->Error();
+    std::cerr << "figedit: cannot write the recording " << record_name << ": " << record_failure
+              << "; it stops here, the editor goes on\n";
+    sdl.SetStatus("not recording: " + record_failure);
+  };
   if (recording) {
-    recorder = std::make_unique<Recorder>(record_file, clock, *seed);
+    recorder = std::make_unique<Recorder>(record_file->Stream(), clock, *seed);
+    if (recorder->Failed()) {
+      // Not even the header: nothing is lost by not starting.
+      std::cerr << "figedit: cannot write the recording " << record_name << ": "
+                << record_file->Error() << "\n";
+      return kExitCannotWrite;
+    }
+    recorder->SetFailureHandler(record_failed);
     keyboard = std::make_unique<RecordingKeyboard>(sdl, *recorder);
     mouse = std::make_unique<RecordingMouse>(sdl, *recorder);
   } else if (replay != nullptr) {
@@ -173,20 +204,33 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   }
   if (keyboard) keys = keyboard.get();
   if (mouse) driver = mouse.get();
+  // The recording's end and its file's last write, however the run ends. False when some
+  // of it could not be written.
+  const auto finish_recording = [&](std::uint32_t passes) {
+    if (!recorder) return true;
+    recorder->Finish(passes);
+    if (!record_file->Close() && record_failure.empty()) record_failed();
+    return record_failure.empty();
+  };
   sdl.SetBreakHandler([&] {
     // The recording still ends properly, with the last whole pass: the break came at the
     // start of this one, before it read anything.
-    if (recorder) recorder->Finish(clock.Pass - 1);
+    const bool whole = finish_recording(clock.Pass - 1);
     sdl.Close();
+    if (!whole) {
+      std::cerr << "figedit: the recording " << record_name << " could not be written completely\n";
+    }
     std::exit(kExitBreak);
   });
 
   Editor editor({*graph, *keys, *driver, console, random});
   const int rc = editor.Init();
   if (rc != kExitOk) {
-    if (recorder) recorder->Finish(clock.Pass);
+    // The run never started: the temporary file goes, and an old recording stays as it was.
+    if (record_file) record_file->Close();
     return rc;
   }
+  if (record_file && !record_file->Publish()) record_failed();
   if (replay != nullptr) {
     ReplayInWindow(editor, *graph, sdl, clock, *replay, *replay_input);
   } else {
@@ -196,15 +240,17 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
       graph->WaitForInput();
     }
   }
-  if (recorder) recorder->Finish(clock.Pass);
+  const bool whole = finish_recording(clock.Pass);
   editor.Done();
-  if (sdl.DisplayLost()) return kExitDisplayLost;
-  // A recording cut short by a full disk would be refused later as ending early: say so now.
-  if (recording && !record_file.flush()) {
-    std::cerr << "figedit: the recording " << options.RecordPath
-              << " could not be written completely\n";
+  if (sdl.DisplayLost()) SayDisplayLost();
+  // A recording cut short would be replayed only up to where it stops: say so again at the
+  // end, whatever else ended the run.
+  if (!whole) {
+    std::cerr << "figedit: the recording " << record_name << " could not be written completely ("
+              << record_failure << "); it holds the run up to the failure\n";
     return kExitCannotWrite;
   }
+  if (sdl.DisplayLost()) return kExitDisplayLost;
   return kExitOk;
 }
 

@@ -19,7 +19,8 @@ int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::stri
 // link), opens it for writing as it is, since there is no file to replace, and sets
 // is_device; otherwise leaves handle alone. Never creates anything.
 int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device);
-// Writes all size bytes, going on after interrupted or partial writes.
+// Writes all size bytes, going on after interrupted or partial writes. When it fails part
+// way, a regular file is cut back to where it stood, so that it holds whole writes only.
 int WriteAll(std::intptr_t handle, const char* data, std::size_t size);
 // Puts the file's data on the disk.
 int SyncFile(std::intptr_t handle);

@@ -87,17 +87,29 @@ int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device
 }
 
 int WriteAll(std::intptr_t handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(static_cast<int>(handle), data, size);
+  const int fd = static_cast<int>(handle);
+  // Where a regular file stood before, to take back a write that fails part way (a disk
+  // that fills mid-line); a pipe or a device has no place (-1) and keeps what went out.
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  std::size_t done = 0;
+  int cause = 0;
+  while (done < size) {
+    const ssize_t written = ::write(fd, data + done, size - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      cause = errno;
+      break;
     }
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    if (written == 0) {
+      cause = EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(written);
   }
-  return 0;
+  if (cause != 0 && done > 0 && start >= 0 && ::ftruncate(fd, start) == 0) {
+    ::lseek(fd, start, SEEK_SET);
+  }
+  return cause;
 }
 
 int SyncFile(std::intptr_t handle) {

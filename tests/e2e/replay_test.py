@@ -94,8 +94,10 @@ def test_round_trip_scaled(program):
 
 
 def test_window_replay(program):
-    """--replay in a window plays the recording to its last picture, which stays until the
-    window is closed; the person's own keys and clicks do not join in."""
+    """--replay in a window plays the recording to its last picture, which stays, the title
+    saying the replay has ended, until the person presses Esc or closes the window; the
+    recorded run's own Esc ends the replay, not the program; the person's own keys and clicks
+    do not join in."""
     with tempfile.TemporaryDirectory() as folder:
         recording = os.path.join(folder, "run.rec")
         with XServer() as x:
@@ -111,48 +113,51 @@ def test_window_replay(program):
                 check(rc == 0, f"the recorded run ended with {rc}: {app.error_text()!r}")
             finally:
                 app.kill()
-        # Without Esc at its end the replay's last picture stays on the screen.
         with open(recording) as f:
             lines = f.read().splitlines()
         check(lines[-2].split()[1:] == ["key", "27"] and lines[-1].startswith("end "),
               f"the recording does not end with Esc: {lines[-2:]}")
+        # The same run without its Esc.
         cut = os.path.join(folder, "cut.rec")
         with open(cut, "w") as f:
             f.write("\n".join(lines[:-2] + [lines[-1]]) + "\n")
-        with XServer() as x:
-            app = Figedit(program, x, args=["--replay", cut])
-            try:
-                replayed = app.settled(lambda p: first_difference(p, shown) is None, timeout=30,
-                                       what="the replay to reach the recorded picture")
-                # Keys typed now are not the recording's: l adds nothing.
-                app.keys("l")
-                app.move(100, 100)
-                time.sleep(0.5)
-                check(first_difference(app.settled(), replayed) is None,
-                      "a key typed during the replay changed the picture")
-                close_window(x.display, app.window)
-                check(app.wait_exit() == 0, "closing the replay's window did not end it with 0")
-            finally:
-                app.kill()
-
-            # A recording that cannot be written completely (a full disk) is said at the end.
-            app = Figedit(program, x, args=["--record", "/dev/full"])
-            try:
-                app.keys("r", "Escape")
-                rc = app.wait_exit()
-                check(rc == 73 and "could not be written completely" in app.error_text(),
-                      f"recording to a full disk ended with {rc}: {app.error_text()!r}")
-            finally:
-                app.kill()
+        for name, path, stop in [("with the recorded Esc", recording, "Esc"),
+                                 ("without Esc", cut, "close")]:
+            with XServer() as x:
+                app = Figedit(program, x, args=["--replay", path])
+                try:
+                    replayed = app.settled(lambda p: first_difference(p, shown) is None,
+                                           timeout=30,
+                                           what=f"{name}: the replay to reach the picture")
+                    wait_until(lambda: "replay has ended" in window_title(app), 5,
+                               f"{name}: the title to say the replay has ended")
+                    # Keys typed now are not the recording's: l adds nothing.
+                    app.keys("l")
+                    app.move(100, 100)
+                    time.sleep(0.5)
+                    check(app.process.poll() is None, f"{name}: the window closed by itself")
+                    check(first_difference(app.settled(), replayed) is None,
+                          f"{name}: a key typed after the replay changed the picture")
+                    if stop == "Esc":
+                        app.keys("Escape")
+                    else:
+                        close_window(x.display, app.window)
+                    rc = app.wait_exit()
+                    check(rc == 0 and not app.error_text(),
+                          f"{name}: {stop} ended the replay with {rc}: {app.error_text()!r}")
+                finally:
+                    app.kill()
 
 
 def test_record_endings(program):
-    """However the recorded run ends (the window closed, SIGTERM, Ctrl+Break), the recording
-    is whole and replays to the last picture the window showed."""
+    """However the recorded run ends (the window closed, SIGTERM, SIGHUP, SIGQUIT, Ctrl+Break),
+    the recording is whole and replays to the last picture the window showed."""
     with tempfile.TemporaryDirectory() as folder, XServer() as x:
         cases = [
             ("window close", lambda app: close_window(x.display, app.window), 0),
             ("SIGTERM", lambda app: app.process.send_signal(signal.SIGTERM), 0),
+            ("SIGHUP", lambda app: app.process.send_signal(signal.SIGHUP), 0),
+            ("SIGQUIT", lambda app: app.process.send_signal(signal.SIGQUIT), 0),
             ("Ctrl+Break", lambda app: app.keys("ctrl+Pause"), 255),
         ]
         for name, end, want in cases:
@@ -171,6 +176,101 @@ def test_record_endings(program):
             replayed = replay_to_png(program, recording, os.path.join(folder, "run.png"))
             difference = first_difference(shown, replayed)
             check(difference is None, f"{name}: the replay differs from the window: {difference}")
+
+
+def test_record_keeps_old(program):
+    """--record over an old recording replaces it only once the run has started: a run that
+    cannot start (no window: 2; no mouse: 1) leaves it as it was and nothing else behind; a
+    run that starts puts the new recording at its name at once."""
+    old = b"figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n"
+    no_window = dict(headless_env(), DISPLAY=window_test.unused_display())
+    cases = [("no window", no_window, 2)]
+    if window_test.no_pointer_here():
+        cases.append(("no mouse", headless_env(), 1))
+    else:
+        print("note: this machine has a pointing device; the no-mouse path is not checked")
+    with tempfile.TemporaryDirectory() as folder:
+        recording = os.path.join(folder, "old.rec")
+        for name, env, want in cases:
+            with open(recording, "wb") as f:
+                f.write(old)
+            result = subprocess.run([program, "--record", recording], env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            check(result.returncode == want, f"{name}: exit code {result.returncode}, not {want}")
+            with open(recording, "rb") as f:
+                check(f.read() == old, f"{name}: the old recording was changed")
+            check(os.listdir(folder) == ["old.rec"], f"{name}: left {os.listdir(folder)}")
+
+        with XServer() as x:
+            app = Figedit(program, x, args=["--record", recording])
+            try:
+                with open(recording, "rb") as f:
+                    now = f.read()
+                check(now != old and now.startswith(b"figedit recording 1\n"),
+                      f"the started run's recording is not at its name: {now[:60]!r}")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, "Esc did not end the recorded run with 0")
+            finally:
+                app.kill()
+        with open(recording) as f:
+            lines = f.read().splitlines()
+        check(lines[-2].split()[1:] == ["key", "27"] and lines[-1].startswith("end "),
+              f"the new recording ends {lines[-2:]}")
+        check(os.listdir(folder) == ["old.rec"], f"the run left {os.listdir(folder)}")
+
+
+def test_record_failure(program):
+    """A recording that cannot be written: onto a full device figedit says so before any
+    window opens (exit 73); when the disk fills during the run, it says so at once on
+    standard error and in the title, with the reason, the editor goes on, the file keeps
+    only whole lines, and the run ends with 73, even when the display is lost after."""
+    with XServer() as x:
+        result = subprocess.run([program, "--record", "/dev/full"], env=x.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    said = result.stderr.decode()
+    check(result.returncode == 73 and "'/dev/full': No space left on device" in said,
+          f"recording onto /dev/full ended with {result.returncode}: {said!r}")
+
+    # A file may grow to 1 KB here: the pointer's wandering fills it.
+    fill = "trap '' XFSZ && ulimit -f 1"
+    for ending in ("Esc", "display lost"):
+        with tempfile.TemporaryDirectory() as folder, XServer() as x:
+            recording = os.path.join(folder, "run.rec")
+            app = Figedit(program, x, args=["--record", recording], shell_prefix=fill)
+            try:
+                for i in range(200):
+                    app.move(100 + i % 50 * 7, 100 + i // 50 * 60)
+                    if "cannot write" in app.error_text():
+                        break
+                    time.sleep(0.01)
+                said = wait_until(lambda: "cannot write" in app.error_text() and app.error_text(),
+                                  5, f"{ending}: the failure on standard error")
+                check(f"'{recording}': File too large" in said, f"{ending}: said {said!r}")
+                title = wait_until(lambda: "File too large" in window_title(app)
+                                   and window_title(app), 5, f"{ending}: the title to say it")
+                check(title.startswith("figedit - "), f"{ending}: title {title!r}")
+                # The editor goes on: r adds a rectangle.
+                app.move(560, 120)
+                app.keys("r")
+                app.settled(lambda p: len(p.points(GREEN)) > 21 * 21,
+                            what=f"{ending}: the editor to go on after the failure")
+                if ending == "Esc":
+                    app.keys("Escape")
+                else:
+                    x.process.kill()
+                    x.process.wait()
+                rc = app.wait_exit(timeout=20)
+                said = app.error_text()
+                check(rc == 73 and "could not be written completely" in said,
+                      f"{ending}: ended with {rc}: {said!r}")
+            finally:
+                app.kill()
+            with open(recording, "rb") as f:
+                text = f.read()
+            check(text.startswith(b"figedit recording 1\n") and text.endswith(b"\n")
+                  and b"\nend " not in text, f"{ending}: the file ends {text[-40:]!r}")
+            last = text.decode().splitlines()[-1].split()
+            check(last[1] == "mouse" and len(last) == 5, f"{ending}: the last line is {last}")
 
 
 def test_full_screen_editing(program):
@@ -437,6 +537,8 @@ TESTS = {
     "round_trip_scaled": test_round_trip_scaled,
     "window_replay": test_window_replay,
     "record_endings": test_record_endings,
+    "record_failure": test_record_failure,
+    "record_keeps_old": test_record_keeps_old,
     "screenshot": test_screenshot,
     "full_screen": test_full_screen,
     "full_screen_editing": test_full_screen_editing,

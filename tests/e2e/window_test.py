@@ -291,7 +291,8 @@ def test_small_stack(program):
 
 def test_display_lost(program):
     """When the X server goes away under the running editor, figedit shuts down as after
-    Esc and ends with its own exit code, 3: idle, and busy drawing at that moment."""
+    Esc, says so in one line and ends with its own exit code, 3: idle, and busy drawing at
+    that moment."""
     for busy in (False, True):
         what = "busy" if busy else "idle"
         with XServer() as x:
@@ -308,6 +309,9 @@ def test_display_lost(program):
                 x.process.wait()
                 rc = app.wait_exit(timeout=20)
                 check(rc == 3, f"{what}: losing the display ended figedit with {rc}, not 3")
+                said = app.error_text()
+                check(said.startswith("figedit: the X display") and "went away" in said
+                      and said.count("\n") == 1, f"{what}: losing the display said {said!r}")
             finally:
                 app.kill()
 
