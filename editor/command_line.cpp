@@ -48,6 +48,14 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
   bool scale_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    // "--" ends the options; figedit takes nothing else, so nothing may follow it.
+    if (arg == "--") {
+      if (i + 1 < args.size()) {
+        error = "unexpected argument " + Quoted(args[i + 1]) + " (figedit takes options only)";
+        return false;
+      }
+      break;
+    }
     // --name=value is the same as --name value.
     std::string_view inline_value;
     bool has_inline_value = false;

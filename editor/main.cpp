@@ -21,6 +21,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/png.h"
+#include "platform/safe_file.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/std_random.h"
 #include "replay/recorder.h"
@@ -59,13 +60,13 @@ int LoadRecording(const std::string& path, Recording& recording) {
     std::fclose(file);
   }
   if (!read) {
-    std::cerr << "figedit: cannot read the recording " << path << ": " << std::strerror(cause)
-              << "\n";
+    std::cerr << "figedit: cannot read the recording " << Escaped(path) << ": "
+              << std::strerror(cause) << "\n";
     return kExitNoInput;
   }
   RecordingError error;
   if (!ParseRecording(text, recording, error)) {
-    std::cerr << "figedit: " << path << ":" << error.Line << ": " << error.Message << "\n";
+    std::cerr << "figedit: " << Escaped(path) << ":" << error.Line << ": " << error.Message << "\n";
     return kExitBadRecording;
   }
   return kExitOk;
@@ -83,7 +84,7 @@ int ReplayToPng(const Recording& recording, const std::string& png_path) {
     return result.ExitCode;
   }
   if (!written) {
-    std::cerr << "figedit: cannot write " << png_path << ": " << write_error << "\n";
+    std::cerr << "figedit: cannot write " << Escaped(png_path) << ": " << write_error << "\n";
     return kExitCannotWrite;
   }
   return kExitOk;
@@ -271,6 +272,11 @@ int main(int argc, char** argv) {
   }
 
   if (!options.ReplayPath.empty()) {
+    // The picture would replace the very recording it comes from.
+    if (!options.PngPath.empty() && SameFile(options.ReplayPath, options.PngPath)) {
+      return UsageError("--png " + Escaped(options.PngPath) +
+                        " is the recording --replay reads; the picture would replace it");
+    }
     Recording recording;
     const int loaded = LoadRecording(options.ReplayPath, recording);
     if (loaded != kExitOk) return loaded;

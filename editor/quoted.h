@@ -1,19 +1,26 @@
-// A word as the program's messages show it: in single quotes, so an empty or blank one is
-// still seen.
+// Words and names from outside (the command line, a recording) as the program's messages
+// show them. Nothing from outside reaches the terminal as it is: a control byte (an escape
+// sequence could retitle the window or clear the screen) and any byte that is not part of
+// valid UTF-8 show as \xHH, the C1 controls as \u0080 to \u009f, tab, line feed and carriage
+// return as \t, \n and \r; and a long one is cut, with "..." and its length in bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace figedit {
 
-inline std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '\'';
-  quoted += text;
-  quoted += '\'';
-  return quoted;
-}
+// Characters of a quoted word that are shown before it is cut.
+inline constexpr std::size_t kQuotedMaxChars = 40;
+// Characters of an escaped file name that are shown before it is cut: longer than any path
+// a system accepts.
+inline constexpr std::size_t kEscapedMaxChars = 4096;
+
+// text made safe to show, cut after max_chars characters of the result.
+std::string Escaped(std::string_view text, std::size_t max_chars = kEscapedMaxChars);
+
+// A word in single quotes, so an empty or blank one is still seen; escaped and cut as above.
+std::string Quoted(std::string_view text, std::size_t max_chars = kQuotedMaxChars);
 
 }  // namespace figedit

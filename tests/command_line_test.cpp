@@ -37,6 +37,10 @@ TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
       // Help and version end the reading: what follows them does not matter.
       {{"--scale", "2", "--help", "--bogus"}, {true, false, 1, "", "", ""}},
       {{"--version", "extra"}, {false, true, 1, "", "", ""}},
+      // "--" ends the options; an option's value is taken before it.
+      {{"--"}, {false, false, 1, "", "", ""}},
+      {{"--scale", "2", "--"}, {false, false, 2, "", "", ""}},
+      {{"--record", "--"}, {false, false, 1, "--", "", ""}},
   };
   for (const Accepted& c : cases) {
     std::string joined;
@@ -84,6 +88,17 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
       {{"--png", "out.png", "--record", "a"}, "--png needs --replay"},
       {{"--replay", "a", "--png", "o.png", "--scale", "2"}, "--png replays without one"},
       {{"--replay", "a", "--png"}, "--png needs a value"},
+      // After "--" nothing is an option, and figedit takes nothing else.
+      {{"--", "--help"}, "unexpected argument '--help'"},
+      {{"--scale", "2", "--", "run.rec"}, "unexpected argument 'run.rec'"},
+      {{"--", "--"}, "unexpected argument '--'"},
+      // What is echoed back cannot drive the terminal.
+      {{"--\x1b]0;owned\x07"}, "unknown option '--\\x1b]0;owned\\x07'"},
+      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+      {{"--scale",
+        "\x9b"
+        "2J"},
+       "--scale '\\x9b2J'"},
   };
   for (const Refused& c : cases) {
     std::string joined;
@@ -96,6 +111,15 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
     EXPECT_NE(error.find(c.Reason), std::string::npos) << "message: " << error;
     EXPECT_EQ(line.RecordPath, "kept") << "a refused command line changed the options";
   }
+}
+
+TEST(CommandLineTest, AHugeArgumentIsCutInTheMessage) {
+  const std::string huge = "--" + std::string(100000, 'a');
+  CommandLine line;
+  std::string error;
+  EXPECT_FALSE(ParseCommandLine({huge}, line, error));
+  EXPECT_LT(error.size(), 120u) << error;
+  EXPECT_NE(error.find("... (100002 bytes)"), std::string::npos) << error;
 }
 
 TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {

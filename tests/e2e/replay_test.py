@@ -500,6 +500,10 @@ def test_command_line(program):
         good = os.path.join(folder, "good.rec")
         with open(good, "w") as f:
             f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n")
+        with open(good, "rb") as f:
+            good_text = f.read()
+        link = os.path.join(folder, "link.png")
+        os.symlink(good, link)
         cases = [
             (["--frobnicate"], 64, "unknown option '--frobnicate'"),
             (["--scale", "zero"], 64, "--scale 'zero'"),
@@ -514,7 +518,17 @@ def test_command_line(program):
              "cannot write the recording"),
             (["--replay", folder, "--png", png], 66, "Is a directory"),
             (["--replay", good, "--png", os.path.join(folder, "no", "out.png")], 73,
-             "cannot write"),
+             "out.png: No such file or directory"),
+            (["--replay", good, "--png", "/dev/full"], 73, "No space left on device"),
+            # The picture never replaces its own recording, by any name.
+            (["--replay", good, "--png", good], 64, "is the recording --replay reads"),
+            (["--replay", good, "--png", os.path.join(folder, ".", "good.rec")], 64,
+             "is the recording --replay reads"),
+            (["--replay", good, "--png", link], 64, "is the recording --replay reads"),
+            # "--" ends the options, and what is echoed cannot drive the terminal.
+            (["--", "--help"], 64, "unexpected argument '--help'"),
+            (["--replay", os.path.join(folder, "\x1b]0;owned\x07.rec")], 66,
+             "\\x1b]0;owned\\x07.rec: No such file"),
         ]
         for args, want, says in cases:
             rc, out, err = run(program, *args)
@@ -522,6 +536,9 @@ def test_command_line(program):
             check(says in err and err.startswith("figedit: "), f"{args}: said {err!r}")
             check(not out, f"{args}: wrote {out!r} on standard output")
             check(not os.path.exists(png), f"{args}: a picture was written")
+            check("\x1b" not in err and "\x07" not in err, f"{args}: control bytes in {err!r}")
+            with open(good, "rb") as f:
+                check(f.read() == good_text, f"{args}: the recording was changed")
 
         # And a good one: no output but the picture, which shows the rectangle.
         rc, out, err = run(program, "--replay", good, "--png", png)
