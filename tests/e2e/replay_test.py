@@ -366,6 +366,32 @@ def test_screenshot(program):
         finally:
             app.kill()
 
+    # user-dirs.dirs is read once, at start-up: made a FIFO afterwards (reading it would block
+    # the window), it is not looked at again, and F12 still saves where it named.
+    with tempfile.TemporaryDirectory() as config, tempfile.TemporaryDirectory() as pictures, \
+            XServer() as x:
+        user_dirs = os.path.join(config, "user-dirs.dirs")
+        with open(user_dirs, "w") as f:
+            f.write(f'XDG_PICTURES_DIR="{pictures}"\n')
+        env = {k: v for k, v in x.env.items() if k != "XDG_PICTURES_DIR"}
+        env["XDG_CONFIG_HOME"] = config
+        app = Figedit(program, x, env=env)
+        try:
+            app.move(560, 120)
+            app.keys("c")
+            before = app.settled()
+            os.remove(user_dirs)
+            os.mkfifo(user_dirs)
+            app.keys("F12")
+            wait_until(lambda: os.listdir(pictures), 5, "a screenshot where user-dirs.dirs said")
+            app.keys("r")
+            app.settled(lambda p: len(p.points(GREEN)) > len(before.points(GREEN)),
+                        what="the editor to go on after F12")
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc after the screenshot did not end with 0")
+        finally:
+            app.kill()
+
 
 def window_manager(x):
     """openbox on the server, or None where it is not installed."""
