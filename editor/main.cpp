@@ -16,6 +16,7 @@
 #include "editor/command_line.h"
 #include "editor/editor.h"
 #include "editor/quoted.h"
+#include "editor/startup_notes.h"
 #include "platform/console/terminal_console.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
@@ -164,7 +165,10 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   sdl.SetScale(options.Scale);
   // The framebuffer is 300 KB: on the heap, so a small stack limit cannot end the program.
   const auto graph = std::make_unique<Graph>(sdl);
-  TerminalConsole console;
+  // The editor's start-up messages on the terminal, with the program's notes in English.
+  TerminalConsole terminal;
+  StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
+                       [&sdl] { return sdl.OpenError(); });
   // A recorded run is seeded with a number the recording keeps; a replay with that number.
   std::optional<std::uint32_t> seed;
   if (recording) seed = SeedFromClock();

@@ -39,6 +39,14 @@ bool Nonempty(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// A value from the environment as a message shows it: in single quotes, with anything but
+// printable ASCII as '?', so it cannot steer the terminal.
+std::string Printable(std::string_view text) {
+  std::string shown = "'";
+  for (const char c : text) shown += c >= ' ' && c <= '~' ? c : '?';
+  return shown + "'";
+}
+
 // The video drivers worth trying, in SDL's own order: a display server's only when its
 // session is there (libwayland complains on standard error when asked to connect to no
 // session), then the console's KMSDRM. SDL's invisible fallbacks are not among them.
@@ -64,7 +72,13 @@ bool SdlPlatform::Open() {
   if (window_) return true;
   // SDL_VIDEODRIVER in the environment still decides.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, SessionVideoDrivers().c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Failed("SDL could not start a video driver");
+    // The usual cause: a display that is not there, or does not let the program in.
+    if (Nonempty("DISPLAY"))
+      open_error_ += " (DISPLAY is " + Printable(std::getenv("DISPLAY")) + ")";
+    return false;
+  }
   video_started_ = true;
   // SDL has made SIGINT and SIGTERM close the window; SIGHUP and SIGQUIT follow them.
   ForwardQuitSignals();
@@ -77,13 +91,24 @@ bool SdlPlatform::Open() {
   return true;
 }
 
+bool SdlPlatform::Failed(const char* what) {
+  const char* detail = SDL_GetError();
+  open_error_ = what;
+  if (detail != nullptr && *detail != '\0') open_error_ += std::string(": ") + detail;
+  return false;
+}
+
 bool SdlPlatform::OpenWindow() {
   // With no display SDL falls back to a window nobody can see; that is no start unless the
   // user asked for such a driver.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr) return false;
+  if (driver == nullptr) return Failed("SDL started no video driver");
   const std::string_view name = driver;
-  if ((name == "offscreen" || name == "dummy") && !UserAskedForDriver(name)) return false;
+  if ((name == "offscreen" || name == "dummy") && !UserAskedForDriver(name)) {
+    open_error_ = "only SDL's invisible video driver '" + std::string(name) +
+                  "' is here, and SDL_VIDEODRIVER does not ask for it";
+    return false;
+  }
 
   // The plain software path: SDL's renderer draws into the window's own framebuffer (MIT-SHM
   // on X11). Without a GPU the OpenGL renderer, or a software framebuffer uploaded through
@@ -98,15 +123,17 @@ bool SdlPlatform::OpenWindow() {
   window_.reset(SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  kScreenWidth * scale_, kScreenHeight * scale_,
                                  SDL_WINDOW_RESIZABLE));
-  if (!window_) return false;
+  if (!window_) return Failed("SDL could not create the window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) return false;
-  if (SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight) != 0) return false;
+  if (!renderer_) return Failed("SDL could not create a renderer");
+  if (SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight) != 0) {
+    return Failed("SDL could not scale the picture");
+  }
   SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
-  if (!texture_) return false;
+  if (!texture_) return Failed("SDL could not create the picture's texture");
   SDL_RendererInfo info;
   partial_copy_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
                   std::string_view(info.name) == "software";

@@ -48,6 +48,9 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // lasts (the replay has ended, the recording failed). Empty gives back the plain title.
   void SetStatus(const std::string& text);
 
+  // Why the last Open failed, in English, with SDL's own message where it gave one.
+  const std::string& OpenError() const { return open_error_; }
+
   // The window opens this many times 640 x 480 (from 1).
   void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
 
@@ -82,6 +85,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   };
 
   bool OpenWindow();
+  // Keeps what failed, with SDL's message, as the reason Open gives; returns false.
+  bool Failed(const char* what);
   void Present(Graph& surface);
   // Handles every event SDL has queued, without waiting.
   void Drain();
@@ -101,6 +106,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   bool video_started_ = false;
+  std::string open_error_;
   int scale_ = 1;
   bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
   bool loss_typed_ = false;

@@ -9,6 +9,7 @@ Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
 
 import os
 import pty
+import re
 import resource
 import signal
 import subprocess
@@ -398,7 +399,9 @@ def run_failing(program, env, stdin_mode):
     stdin_redirect = "0<&-" if stdin_mode == "closed" else "</dev/null"
     result = subprocess.run(["bash", "-c", f'exec "$0" {stdin_redirect}', program], env=env,
                             capture_output=True, timeout=20)
-    return result.returncode, result.stderr
+    # bash's own complaint about a locale this machine lacks is not figedit's.
+    err = re.sub(rb"^bash: warning: setlocale: [^\n]*\n", b"", result.stderr)
+    return result.returncode, err
 
 
 def message_lines(*lines):
@@ -408,6 +411,11 @@ def message_lines(*lines):
 NO_MOUSE = "На компьютере не обнаружена мышь"
 NO_GRAPHICS = "Не смог войти в графический режим"
 PRESS_ANY_KEY = "Нажмите любую клавишу"
+# The program's English after each of the editor's lines, where the locale is not Russian.
+NO_MOUSE_EN = "(No mouse was found on the computer)"
+NO_GRAPHICS_EN = "(Could not enter graphics mode)"
+PRESS_ANY_KEY_EN = "(Press any key)"
+NO_WINDOW_REASON = "figedit: no window could be opened: "
 
 
 def test_no_mouse(program):
@@ -420,8 +428,18 @@ def test_no_mouse(program):
     for stdin_mode in ("null", "closed"):
         rc, err = run_failing(program, env, stdin_mode)
         check(rc == 1, f"stdin {stdin_mode}: exit code {rc}, not 1")
-        check(err == message_lines(NO_MOUSE, PRESS_ANY_KEY),
+        check(err == message_lines(NO_MOUSE, NO_MOUSE_EN, PRESS_ANY_KEY, PRESS_ANY_KEY_EN),
               f"stdin {stdin_mode}: standard error was {err!r}")
+    # A Russian locale reads the editor's lines alone.
+    rc, err = run_failing(program, dict(env, LC_ALL="ru_RU.UTF-8"), "null")
+    check(rc == 1 and err == message_lines(NO_MOUSE, PRESS_ANY_KEY),
+          f"Russian locale: exit code {rc}, standard error was {err!r}")
+
+
+def check_no_window_reason(line, display, what):
+    """The line after the no-graphics message says why, with SDL's error and the display."""
+    check(line.startswith(NO_WINDOW_REASON) and len(line) > len(NO_WINDOW_REASON) and
+          f"DISPLAY is '{display}'" in line, f"{what}: no reason given: {line!r}")
 
 
 def unused_display():
@@ -441,8 +459,17 @@ def test_no_display(program):
     for stdin_mode in ("null", "closed"):
         rc, err = run_failing(program, env, stdin_mode)
         check(rc == 2, f"stdin {stdin_mode}: exit code {rc}, not 2 ({err!r})")
-        check(err == message_lines(NO_GRAPHICS, PRESS_ANY_KEY),
+        lines = err.decode("utf-8").split("\n")
+        check(len(lines) == 6 and lines[:2] == [NO_GRAPHICS, NO_GRAPHICS_EN] and
+              lines[3:] == [PRESS_ANY_KEY, PRESS_ANY_KEY_EN, ""],
               f"stdin {stdin_mode}: standard error was {err!r}")
+        check_no_window_reason(lines[2], env["DISPLAY"], f"stdin {stdin_mode}")
+    # A Russian locale reads the editor's lines and the reason.
+    rc, err = run_failing(program, dict(env, LC_ALL="ru_RU.UTF-8"), "null")
+    lines = err.decode("utf-8").split("\n")
+    check(rc == 2 and len(lines) == 4 and lines[0] == NO_GRAPHICS and
+          lines[2:] == [PRESS_ANY_KEY, ""], f"Russian locale: standard error was {err!r}")
+    check_no_window_reason(lines[1], env["DISPLAY"], "Russian locale")
 
     # On a terminal it waits for one key, without Enter, and leaves the terminal as it was.
     controller, terminal = pty.openpty()
@@ -476,8 +503,12 @@ def test_no_display(program):
         env866 = dict(env, LOCPATH=locales, LC_ALL="ru_RU.IBM866")
         rc, err = run_failing(program, env866, "null")
         check(rc == 2, f"code page 866: exit code {rc}")
-        want = (NO_GRAPHICS + "\n" + PRESS_ANY_KEY + "\n").encode("cp866")
-        check(err == want, f"code page 866: standard error was {err.hex(' ')}")
+        lines = err.split(b"\n")
+        check(len(lines) == 4 and lines[0] == NO_GRAPHICS.encode("cp866") and
+              lines[2:] == [PRESS_ANY_KEY.encode("cp866"), b""],
+              f"code page 866: standard error was {err.hex(' ')}")
+        check_no_window_reason(lines[1].decode("ascii", "replace"), env["DISPLAY"],
+                               "code page 866")
         check(err.startswith(bytes.fromhex("8D A5 20")), "code page 866 bytes of 'Не '")
 
 
