@@ -18,21 +18,13 @@
 #include "platform/headless/headless.h"
 #include "platform/int33.h"
 #include "platform/key_codes.h"
+#include "platform/null_display.h"
 #include "platform/std_random.h"
 
 namespace figedit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Shows nothing: presenting is measured on its own.
-class NullDisplay final : public Display {
- public:
-  bool Open() override { return true; }
-  void Close() override {}
-  void Show(Graph& surface) override { surface.TakeChanged(); }
-  void WaitForInput(const Graph&) override {}
-};
 
 // A mouse driver that only answers: no record of the calls, which would grow every pass.
 class BenchMouse final : public MouseDriverPort {
@@ -59,7 +51,7 @@ enum Placement { kSpread = 0, kWhereAddPutsThem = 1 };
 enum Redraw { kBounded = 0, kFull = 1 };
 
 struct Bench {
-  NullDisplay display;
+  NullDisplay display;  // presenting is measured on its own
   Graph graph{display};
   ScriptedKeyboard keyboard;
   BenchMouse mouse;

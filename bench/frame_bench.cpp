@@ -33,7 +33,6 @@ void Convert(benchmark::State& state, PixelFormat format, ScreenRect rect) {
   state.SetItemsProcessed(state.iterations() * area);
 }
 
-constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 // The pointer square's old and new places after a movement of a few pixels.
 constexpr ScreenRect kPointerMove{300, 200, 315, 215};
 

@@ -24,7 +24,6 @@ constexpr std::uint16_t kWhite = 15;
 constexpr std::int16_t kCursorHalf = 4;
 constexpr std::int16_t kCursorSize = 8;
 
-constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 constexpr ScreenRect kColourSquare{10, 10, 30, 30};
 
 }  // namespace
@@ -35,7 +34,7 @@ Editor::Editor(const EditorPlatform& platform)
       console_(platform.console),
       random_(platform.random),
       mouse_(platform.mouse),
-      layers_{RegionLayer(kStatusLine), RegionLayer(kColourSquare)} {}
+      repair_(graph_, {kStatusLine, kColourSquare}) {}
 
 Editor::~Editor() = default;
 
@@ -67,7 +66,7 @@ int Editor::Init() {
   mouse_.MouseGetState(button_flags_, last_x_, last_y_);
 
   list_ = std::make_unique<FigureList>(graph_, random_);
-  for (bool& known : layer_reach_known_) known = false;
+  repair_.Forget();
 
   cursor_ = std::make_unique<RectFigure>(static_cast<std::int16_t>(last_x_ - kCursorHalf),
                                          static_cast<std::int16_t>(last_y_ - kCursorHalf),
@@ -190,88 +189,7 @@ void Editor::HandleKeyboard(bool& quit) {
 }
 
 void Editor::RedrawAll() {
-  // Drawing the figures again changes only pixels written since the last redraw (figures
-  // erased or drawn, the squares, the status line) or where a figure appears for the first
-  // time; the rest already shows what a full redraw would draw there.
-  if (!full_redraw_ && RepairDamage()) {
-    graph_.ClearDamage();
-    return;
-  }
-  last_repaired_.Clear();
-  last_repaired_.Add(kWholeScreen);
-  const FigureList::Position saved = list_->GetPos();
-  list_->First();
-  Figure* figure = nullptr;
-  std::uint8_t kind = 0;
-  while (list_->GetCurrent(figure, kind)) {
-    figure->Show(graph_);
-    list_->Next();
-  }
-  list_->SetPos(saved);
-  graph_.ClearDamage();
-}
-
-bool Editor::RepairDamage() {
-  const DamageRegion damage = graph_.Damage();
-  // The first redraw, a change of the background and any other whole-screen damage draw
-  // everything; so does a redraw with a port other than the screen (none is ever set here).
-  const ViewPortType port = graph_.GetViewSettings();
-  if (damage.Covers(kWholeScreen) || !port.Clip || port.X1 != 0 || port.Y1 != 0 ||
-      port.X2 != graph_.GetMaxX() || port.Y2 != graph_.GetMaxY()) {
-    return false;
-  }
-  // Everything that can fail comes before the first pixel is repaired. A rectangle inside
-  // a layer's region is repaired from the layer; one that only crosses it is drawn, since
-  // cutting it into pieces would draw the figures crossing several pieces once for each.
-  int layer_of[DamageRegion::kMaxRects];
-  bool layer_met[kLayerCount] = {};
-  int i = 0;
-  for (const ScreenRect& r : damage) {
-    layer_of[i] = -1;
-    for (int l = 0; l < kLayerCount; ++l) {
-      if (layers_[l].Region().Holds(r)) layer_of[i] = l;
-    }
-    if (layer_of[i] >= 0) {
-      layer_met[layer_of[i]] = true;
-    } else if (!list_->Reaching(r, reach_[i])) {
-      return false;
-    }
-    ++i;
-  }
-  // The figures reaching a layer are looked up again only once the list has changed.
-  for (int l = 0; l < kLayerCount; ++l) {
-    if (!layer_met[l] || (layer_reach_known_[l] && layer_reach_at_[l] == list_->Changes()))
-      continue;
-    layer_reach_known_[l] = false;
-    if (!list_->Reaching(layers_[l].Region(), layer_reach_[l])) return false;
-    layer_reach_known_[l] = true;
-    layer_reach_at_[l] = list_->Changes();
-  }
-  if (scratch_ == nullptr && (layer_met[0] || layer_met[1])) scratch_ = RegionLayer::MakeScratch();
-  for (int l = 0; l < kLayerCount; ++l) {
-    if (layer_met[l]) layers_[l].Prepare(graph_, layer_reach_[l], scratch_.get());
-  }
-  last_repaired_ = damage;
-  // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
-  // rectangles it lies in.
-  i = 0;
-  for (const ScreenRect& r : damage) {
-    graph_.BeginRepair(r);
-    const int l = layer_of[i];
-    if (l >= 0) {
-      layers_[l].Repair(graph_, layer_reach_[l], r);
-      if (layers_[l].Using()) ++layer_stores_;
-    } else {
-      for (const FigureList::Position p : reach_[i]) {
-        if (p->Fig->MayReach(r)) p->Fig->Show(graph_);
-      }
-    }
-    graph_.EndRepair();
-    ++i;
-  }
-  // The pen as the full walk leaves it: the oldest figure's.
-  if (list_->Tail() != nullptr) list_->Tail()->Fig->SetDrawColor(graph_, list_->Tail()->Fig->Color);
-  return true;
+  repair_.Redraw(*list_, full_redraw_);
 }
 
 void Editor::ModifyCurrent(std::int16_t dx, std::int16_t dy) {

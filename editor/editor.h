@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/region_layer.h"
+#include "editor/damage_repair.h"
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
 #include "mouse/mouse_driver.h"
@@ -77,16 +77,13 @@ class Editor {
   // list, as the editor did before it repaired only the damage. What it shows is the same.
   void SetFullRedraw(bool full) { full_redraw_ = full; }
   // For benchmarks: what the last redraw repaired; the whole screen when it drew everything.
-  const DamageRegion& LastRepaired() const { return last_repaired_; }
+  const DamageRegion& LastRepaired() const { return repair_.LastRepaired(); }
   // For tests: how many repaired pieces were stored from a cached layer.
-  std::uint64_t LayerStores() const { return layer_stores_; }
+  std::uint64_t LayerStores() const { return repair_.LayerStores(); }
 
  private:
   // The picking half of a left press outside the colour square.
   void PickAt(std::int16_t mx, std::int16_t my);
-  // The redraw bounded to the surface's damage: the figures that reach into it, each cut to
-  // it, newest to oldest. False, having drawn nothing, where it cannot be bounded.
-  bool RepairDamage();
 
   Graph& graph_;
   Keyboard& keyboard_;
@@ -106,23 +103,10 @@ class Editor {
   bool quit_ = false;
   bool graphics_on_ = false;  // between a good start and Done
   bool full_redraw_ = false;
-  DamageRegion last_repaired_;
+  DamageRepair repair_;
 
-  // Reused from pass to pass: the figures found for each damage rectangle or under a press.
-  std::vector<FigureList::Position> reach_[DamageRegion::kMaxRects];
+  // Reused from press to press: the figures found near the pointer.
   std::vector<FigureList::Position> near_;
-
-  // The regions every Tab and Space write, the status line and the colour square, where
-  // thousands of figures may cross: their repairs store cached layers while those figures
-  // stay as they were.
-  static constexpr int kLayerCount = 2;
-  RegionLayer layers_[kLayerCount];
-  std::vector<FigureList::Position> layer_reach_[kLayerCount];
-  // Whether layer_reach_ holds what the list gave at that count of its changes.
-  bool layer_reach_known_[kLayerCount] = {};
-  std::uint64_t layer_reach_at_[kLayerCount] = {};
-  std::unique_ptr<LayerScratch> scratch_;
-  std::uint64_t layer_stores_ = 0;
 };
 
 }  // namespace figedit

@@ -17,7 +17,7 @@ FigureIndex::Cells FigureIndex::CellsOf(const ScreenRect& box) {
   // draw a visible pixel nor be hit by a pointer on the screen.
   const ScreenRect widened{box.X1 - kPickMargin, box.Y1 - kPickMargin, box.X2 + kPickMargin,
                            box.Y2 + kPickMargin};
-  const ScreenRect on = Intersection(widened, ScreenRect{0, 0, 639, 479});
+  const ScreenRect on = Intersection(widened, kWholeScreen);
   if (box.Empty() || on.Empty()) return {};
   return {static_cast<std::int16_t>(on.X1 / kCell), static_cast<std::int16_t>(on.Y1 / kCell),
           static_cast<std::int16_t>(on.X2 / kCell), static_cast<std::int16_t>(on.Y2 / kCell)};
@@ -208,7 +208,7 @@ void FigureIndex::SortNewestFirst(std::vector<ListNode*>& out) {
 
 void FigureIndex::DoReaching(const ScreenRect& r, std::vector<ListNode*>& out) {
   found_.clear();
-  const ScreenRect on = Intersection(r, ScreenRect{0, 0, 639, 479});
+  const ScreenRect on = Intersection(r, kWholeScreen);
   if (!on.Empty()) {
     const std::uint32_t query = NextQuery();
     const auto consider = [&](std::uint32_t slot) {

@@ -28,13 +28,12 @@ std::array<std::uint32_t, 16> PixelTable(const Palette& palette, PixelFormat for
 
 void ConvertFrame(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                   void* out, int pitch_bytes) {
-  ConvertRect(pixels, palette, format, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, out,
-              pitch_bytes);
+  ConvertRect(pixels, palette, format, kWholeScreen, out, pitch_bytes);
 }
 
 void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                  ScreenRect rect, void* out, int pitch_bytes) {
-  const ScreenRect on = Intersection(rect, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  const ScreenRect on = Intersection(rect, kWholeScreen);
   if (on.Empty()) return;
   ConvertRectInto(pixels, palette, format, on,
                   static_cast<unsigned char*>(out) +
@@ -45,7 +44,7 @@ void ConvertRect(const Graph::Framebuffer& pixels, const Palette& palette, Pixel
 
 void ConvertRectInto(const Graph::Framebuffer& pixels, const Palette& palette, PixelFormat format,
                      ScreenRect rect, void* at, int pitch_bytes) {
-  const ScreenRect on = Intersection(rect, ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  const ScreenRect on = Intersection(rect, kWholeScreen);
   if (on.Empty()) return;
   const std::array<std::uint32_t, 16> table = PixelTable(palette, format);
   const int width = on.X2 - on.X1 + 1;

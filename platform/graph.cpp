@@ -25,8 +25,6 @@ using u64 = std::uint64_t;
 
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-
 // Colour numbers above 15 draw with their low four bits.
 constexpr std::uint8_t ColourIndex(std::uint16_t colour) {
   return static_cast<std::uint8_t>(colour & 0x0F);
@@ -1058,17 +1056,16 @@ void Graph::EndRepair() {
   UpdateClip();
 }
 
-void Graph::StoreLayer(const ScreenRect& r, const std::uint8_t* layer, int stride) {
+void Graph::StoreMasked(const ScreenRect& r, const std::uint8_t* source, int stride) {
   if (r.Empty()) return;
   Touched(r.X1, r.Y1, r.X2, r.Y2);
   const int x1 = std::max(r.X1, clip_.X1), x2 = std::min(r.X2, clip_.X2);
   const int y1 = std::max(r.Y1, clip_.Y1), y2 = std::min(r.Y2, clip_.Y2);
   for (int y = y1; y <= y2; ++y) {
-    const std::uint8_t* row = layer + static_cast<std::ptrdiff_t>(y - r.Y1) * stride;
+    const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(y - r.Y1) * stride;
     for (int x = x1; x <= x2; ++x) {
       const std::uint8_t v = row[x - r.X1];
-      if (v == kLayerUntouched) continue;
-      if ((v & kLayerMixed) != 0) changed_ = true;
+      if (v == kKeepPixel) continue;
       PutPixelClipped(x, y, static_cast<std::uint8_t>(v & 0x0F));
     }
   }

@@ -10,11 +10,9 @@
 #include "platform/damage.h"
 #include "platform/palette.h"
 #include "platform/ports.h"
+#include "platform/screen_rect.h"
 
 namespace figedit {
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
 
 // Results of InitGraph, as GraphResult reports them.
 inline constexpr std::int16_t grOk = 0;
@@ -23,10 +21,8 @@ inline constexpr std::int16_t grNotDetected = -2;
 // The fill pattern the editor uses.
 inline constexpr std::uint16_t SolidFill = 1;
 
-// A layer's pixel values (see Graph::StoreLayer): a colour number, with kLayerMixed when
-// several colours were drawn there, or kLayerUntouched where nothing was drawn.
-inline constexpr std::uint8_t kLayerMixed = 0x10;
-inline constexpr std::uint8_t kLayerUntouched = 0xFF;
+// The value of a masked store's source that leaves its pixel as it is (see StoreMasked).
+inline constexpr std::uint8_t kKeepPixel = 0xFF;
 
 struct ViewPortType {
   int X1 = 0;
@@ -120,11 +116,10 @@ class Graph {
   // rectangle) and adds nothing to the damage.
   void BeginRepair(const ScreenRect& r);
   void EndRepair();
-  // Stores a layer over r (screen coordinates), cut like any drawing: row by row from
-  // layer, stride values a row. An untouched value leaves the pixel; any other stores its
-  // low four bits and sets the changed mark as drawing its colours there in turn would:
-  // always for a mixed value, else when the number changes. One drawing call.
-  void StoreLayer(const ScreenRect& r, const std::uint8_t* layer, int stride);
+  // Stores source over r (screen coordinates), cut like any drawing: row by row, stride
+  // values a row. kKeepPixel leaves its pixel as it is; any other value stores its low four
+  // bits, setting the changed mark where the number changes. One drawing call.
+  void StoreMasked(const ScreenRect& r, const std::uint8_t* source, int stride);
 
  private:
   // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
@@ -159,7 +154,7 @@ class Graph {
   std::int16_t result_ = grOk;
   bool open_ = false;
   bool changed_ = true;
-  ScreenRect changed_rect_{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  ScreenRect changed_rect_ = kWholeScreen;
   DamageRegion damage_;
   std::uint64_t draw_calls_ = 0;
   ScreenRect repair_;

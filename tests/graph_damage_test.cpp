@@ -162,11 +162,10 @@ TEST(DamageTest, ARepairWritesOnlyInsideItsRectangleAndAddsNoDamage) {
   EXPECT_EQ(Bounds(s.g.Damage()), (ScreenRect{0, 0, 639, 0}));
 }
 
-// A stored layer writes what drawing its colours in turn would: untouched pixels stay, the
-// others take the low four bits, and the changed mark is set where a number changes or where
-// several colours were drawn, though the pixel ends as it was.
-TEST(DamageTest, AStoredLayerWritesItsPixelsAndMarksChangesAsDrawingWould) {
-  constexpr std::uint8_t U = kLayerUntouched, M = kLayerMixed;
+// A masked store writes its pixels as drawing their colours would: kept pixels stay, the
+// others take the low four bits, and the changed mark is set where a number changes.
+TEST(DamageTest, AMaskedStoreWritesItsPixelsAndMarksChangesAsDrawingWould) {
+  constexpr std::uint8_t U = kKeepPixel;
   struct Case {
     const char* name;
     std::vector<std::uint8_t> layer;  // 3 x 2, row by row
@@ -174,10 +173,12 @@ TEST(DamageTest, AStoredLayerWritesItsPixelsAndMarksChangesAsDrawingWould) {
     bool changed;
   };
   const std::vector<Case> cases = {
-      {"all untouched", {U, U, U, U, U, U}, {5, 5, 5, 5, 5, 5}, false},
+      {"all kept", {U, U, U, U, U, U}, {5, 5, 5, 5, 5, 5}, false},
       {"the ground's colour again", {5, U, 5, U, 5, 5}, {5, 5, 5, 5, 5, 5}, false},
-      {"mixed, ending as it was", {U, 5 | M, U, U, U, U}, {5, 5, 5, 5, 5, 5}, true},
-      {"new colours", {0, U, 15, U, 7 | M, U}, {0, 5, 15, 5, 7, 5}, true},
+      {"new colours, above 15 by their low four bits",
+       {0, U, 15, U, 7 | 0x10, U},
+       {0, 5, 15, 5, 7, 5},
+       true},
   };
   const ScreenRect r{100, 200, 102, 201};
   for (const Case& c : cases) {
@@ -188,7 +189,7 @@ TEST(DamageTest, AStoredLayerWritesItsPixelsAndMarksChangesAsDrawingWould) {
     s.g.TakeChanged();
     s.g.ClearDamage();
     const std::uint64_t calls = s.g.DrawCalls();
-    s.g.StoreLayer(r, c.layer.data(), 3);
+    s.g.StoreMasked(r, c.layer.data(), 3);
     EXPECT_EQ(s.g.DrawCalls(), calls + 1);
     EXPECT_EQ(s.g.Changed(), c.changed);
     std::vector<std::uint8_t> shows;
@@ -202,16 +203,16 @@ TEST(DamageTest, AStoredLayerWritesItsPixelsAndMarksChangesAsDrawingWould) {
   }
 }
 
-// Stored inside a repair, a layer is cut to the repair rectangle and the port like drawing,
-// reads its rows with the given stride and adds no damage.
-TEST(DamageTest, AStoredLayerIsCutToTheRepairAndThePort) {
+// Stored inside a repair, a masked store is cut to the repair rectangle and the port like
+// drawing, reads its rows with the given stride and adds no damage.
+TEST(DamageTest, AMaskedStoreIsCutToTheRepairAndThePort) {
   Surface s;
-  std::vector<std::uint8_t> layer(10 * 4, kLayerUntouched);
+  std::vector<std::uint8_t> layer(10 * 4, kKeepPixel);
   for (std::size_t i = 0; i < layer.size(); ++i) layer[i] = static_cast<std::uint8_t>(i % 16);
   const ScreenRect r{20, 30, 27, 33};  // 8 wide, rows 10 apart
   s.g.SetViewPort(0, 0, 25, 479, true);
   s.g.BeginRepair({22, 31, 639, 32});
-  s.g.StoreLayer(r, layer.data(), 10);
+  s.g.StoreMasked(r, layer.data(), 10);
   s.g.EndRepair();
   s.g.SetViewPort(0, 0, 639, 479, true);
   EXPECT_TRUE(s.g.Damage().Empty());

@@ -90,7 +90,7 @@ void WebPlatform::Show(Graph& surface) {
   ScreenRect rect = surface.ChangedRect();
   const bool changed = surface.TakeChanged();
   if (repaint_) {
-    rect = ScreenRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    rect = kWholeScreen;
   } else if (!changed || rect.Empty()) {
     return;
   }

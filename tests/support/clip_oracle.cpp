@@ -17,7 +17,7 @@ constexpr i64 kCanvasMargin = 1000;
 
 raster::Window ClipOf(const ViewPortType& port) {
   if (port.Clip) return {port.X1, port.Y1, port.X2, port.Y2};
-  return {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  return {kWholeScreen.X1, kWholeScreen.Y1, kWholeScreen.X2, kWholeScreen.Y2};
 }
 
 raster::Window Grown(const raster::Window& w) {
