@@ -1,6 +1,6 @@
 // The graphics surface: a 640 x 480 framebuffer of colour numbers with the 16-colour
 // palette, and the drawing operations the editor calls on it. All clipping and view-port
-// translation happens here; one private routine stores pixels.
+// translation happens here; the rasteriser's paths (platform/raster/) light the pixels.
 #pragma once
 
 #include <array>

@@ -13,7 +13,7 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "tests/support/clip_oracle.h"
 #include "tests/support/surface_helpers.h"
 

@@ -21,7 +21,7 @@
 #include "platform/font8x8.h"
 #include "platform/headless/headless.h"
 #include "platform/palette.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 #include "tests/support/surface_helpers.h"
 
 namespace figedit {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/font8x8.h"
-#include "platform/raster.h"
+#include "platform/raster/raster.h"
 
 namespace figedit::testing {
 namespace {

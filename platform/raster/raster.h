@@ -1,7 +1,10 @@
 // The surface's rasteriser on a canvas of any size: the pixel sets that Graph's lines and
-// ellipses light, cut to a window of any extent instead of the screen. Tests and fuzzers use
-// it to get a figure's whole, unclipped pixel set and to count the work an ellipse costs;
-// Graph stores the very same pixels through its own inlined copy of these routines.
+// ellipses light, cut to a window of any extent instead of the screen. These are the
+// reference paths (exact stepping of the whole curve or line, cut to the window); tests and
+// fuzzers use them to get a figure's whole, unclipped pixel set and to count the work an
+// ellipse costs. Graph takes them too, except where a fast path of its own (other
+// algorithms, checked against these pixels; see Graph::DrawLine and Graph::DrawEllipse)
+// lights the same pixels for less.
 #pragma once
 
 #include <cstdint>
