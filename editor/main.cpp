@@ -217,14 +217,20 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
     if (!record_file->Close() && record_failure.empty()) record_failed();
     return record_failure.empty();
   };
+  bool published = false;  // the recording has taken its name
+  // The last word on a recording that failed: what the file now holds.
+  const auto say_incomplete = [&] {
+    std::cerr << "figedit: the recording " << record_name << " could not be written completely ("
+              << record_failure << "); "
+              << (published ? "it holds the run up to the failure\n"
+                            : "nothing was put in its place\n");
+  };
   sdl.SetBreakHandler([&] {
     // The recording still ends properly, with the last whole pass: the break came at the
     // start of this one, before it read anything.
     const bool whole = finish_recording(clock.Pass - 1);
     sdl.Close();
-    if (!whole) {
-      std::cerr << "figedit: the recording " << record_name << " could not be written completely\n";
-    }
+    if (!whole) say_incomplete();
     std::exit(kExitBreak);
   });
 
@@ -235,7 +241,17 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
     if (record_file) record_file->Close();
     return rc;
   }
-  if (record_file && !record_file->Publish()) record_failed();
+  // A recording that failed before the run started would only put a stub in place of an
+  // older file: it is dropped, and the older file stays.
+  if (record_file) {
+    if (recorder->Failed()) {
+      record_file->Close();
+    } else if (record_file->Publish()) {
+      published = true;
+    } else {
+      record_failed();
+    }
+  }
   if (replay != nullptr) {
     ReplayInWindow(editor, *graph, sdl, clock, *replay, *replay_input);
   } else {
@@ -251,8 +267,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   // A recording cut short would be replayed only up to where it stops: say so again at the
   // end, whatever else ended the run.
   if (!whole) {
-    std::cerr << "figedit: the recording " << record_name << " could not be written completely ("
-              << record_failure << "); it holds the run up to the failure\n";
+    say_incomplete();
     return kExitCannotWrite;
   }
   if (sdl.DisplayLost()) return kExitDisplayLost;

@@ -223,13 +223,38 @@ def test_record_failure(program):
     """A recording that cannot be written: onto a full device figedit says so before any
     window opens (exit 73); when the disk fills during the run, it says so at once on
     standard error and in the title, with the reason, the editor goes on, the file keeps
-    only whole lines, and the run ends with 73, even when the display is lost after."""
+    only whole lines, and the run ends with 73, even when the display is lost after; a
+    recording that failed before the window opened does not replace an older one."""
     with XServer() as x:
         result = subprocess.run([program, "--record", "/dev/full"], env=x.env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
     said = result.stderr.decode()
     check(result.returncode == 73 and "'/dev/full': No space left on device" in said,
           f"recording onto /dev/full ended with {result.returncode}: {said!r}")
+
+    # A disk that fills during start-up, after the header (files may grow to 37 bytes): the
+    # run goes on, but an older recording is not replaced by the stub.
+    with tempfile.TemporaryDirectory() as folder, XServer() as x:
+        recording = os.path.join(folder, "old.rec")
+        with open(recording, "wb") as f:
+            f.write(b"an older recording")
+        app = Figedit(program, x, args=["--record", recording],
+                      # Standard error through a pipe to a process without the limit.
+                      shell_prefix="exec 3>&2 2> >(exec cat >&3) && trap '' XFSZ && "
+                                   "prlimit --pid $$ --fsize=37")
+        try:
+            wait_until(lambda: "cannot write" in app.error_text(), 5,
+                       "the start-up's failure on standard error")
+            app.keys("Escape")
+            rc = app.wait_exit()
+            said = app.error_text()
+            check(rc == 73 and "nothing was put in its place" in said,
+                  f"a failure in start-up ended with {rc}: {said!r}")
+        finally:
+            app.kill()
+        with open(recording, "rb") as f:
+            check(f.read() == b"an older recording", "a failed start-up replaced the recording")
+        check(os.listdir(folder) == ["old.rec"], f"a failed start-up left {os.listdir(folder)}")
 
     # A file may grow to 1 KB here: the pointer's wandering fills it.
     fill = "trap '' XFSZ && ulimit -f 1"
