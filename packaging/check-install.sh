@@ -45,6 +45,18 @@ check "the manual page is compressed" gzip -t "$root/share/man/man1/figedit.1.gz
 check "the manual page renders without warnings" bash -c \
   '[[ -s "$1" ]] && out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null) &&
    [[ -z "$out" ]] || { echo "$out"; false; }' _ "$root/share/man/man1/figedit.1.gz"
+# In an ASCII locale the Russian messages render as blanks: their English must stand beside
+# them, and the sections a new user looks for must be there.
+check "the manual page gives the messages' English in the C locale" bash -c \
+  'page=$(LC_ALL=C man --nh --nj -l "$1" 2>/dev/null | tr -s " \n" "  ") &&
+   for m in "No mouse was found on the computer" "Could not enter graphics mode" "Press any key"; do
+     grep -qF "\"$m\"" <<<"$page" || { echo "missing: $m"; exit 1; }
+   done' _ "$root/share/man/man1/figedit.1.gz"
+check "the manual page has FILES, EXAMPLES and SEE ALSO" bash -c \
+  'page=$(LC_ALL=C man -l "$1" 2>/dev/null) &&
+   for s in FILES EXAMPLES "SEE ALSO"; do
+     grep -qx "$s" <<<"$page" || { echo "no section $s"; exit 1; }
+   done' _ "$root/share/man/man1/figedit.1.gz"
 check "the manual page is of version $version" bash -c \
   'zcat "$1" | head -n 1 | grep -qF "\"figedit $2\""' _ "$root/share/man/man1/figedit.1.gz" "$version"
 check "the licence is there" grep -q "MIT\|Expat" "$root/share/doc/figedit/copyright"
