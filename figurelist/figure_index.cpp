@@ -1,16 +1,28 @@
 #include "figurelist/figure_index.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 
 #include "figurelist/figure_list.h"
 
 namespace figedit {
 
-FigureIndex::FigureIndex()
-    : buckets_(static_cast<std::size_t>(kColumns * kRows)),
-      stale_(static_cast<std::size_t>(kColumns * kRows), 0) {}
+namespace {
+
+// Takes slot out of the vector, searching from the back: the entries placed last, those of
+// a figure being dragged or just added, are found and closed up at once.
+void EraseSlot(std::vector<std::uint32_t>& slots, std::uint32_t slot) {
+  for (std::size_t i = slots.size(); i-- > 0;) {
+    if (slots[i] == slot) {
+      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+FigureIndex::FigureIndex() : buckets_(static_cast<std::size_t>(kColumns * kRows)) {}
 
 FigureIndex::Cells FigureIndex::CellsOf(const ScreenRect& box) {
   // Widened by the pick margin and cut to the screen; what lies wholly off it can neither
@@ -27,7 +39,9 @@ void FigureIndex::GiveUp() {
   Clear();
   usable_ = false;
   records_.shrink_to_fit();
+  free_.shrink_to_fit();
   for (auto& bucket : buckets_) bucket.shrink_to_fit();
+  large_.shrink_to_fit();
   found_.shrink_to_fit();
 }
 
@@ -64,7 +78,7 @@ bool FigureIndex::Reaching(const ScreenRect& r, std::vector<ListNode*>& out) {
 
 bool FigureIndex::Near(int x, int y, std::vector<ListNode*>& out) {
   out.clear();
-  if (!usable_ || x < 0 || x >= 640 || y < 0 || y >= 480) return false;
+  if (!usable_ || !kWholeScreen.Holds(ScreenRect{x, y, x, y})) return false;
   try {
     DoNear(x, y, out);
     return true;
@@ -116,7 +130,11 @@ void FigureIndex::Remove(ListNode& node) {
   const std::uint32_t slot = node.IndexSlot;
   Unplace(slot);
   records_[slot].Node = nullptr;
-  free_.push_back(slot);
+  try {
+    free_.push_back(slot);
+  } catch (const std::bad_alloc&) {
+    // The slot stays unused; nothing refers to it.
+  }
   --live_;
 }
 
@@ -125,7 +143,6 @@ void FigureIndex::Clear() {
   records_.clear();
   free_.clear();
   for (auto& bucket : buckets_) bucket.clear();
-  std::fill(stale_.begin(), stale_.end(), 0);
   large_.clear();
   live_ = 0;
 }
@@ -133,75 +150,38 @@ void FigureIndex::Clear() {
 void FigureIndex::Place(std::uint32_t slot) {
   Record& rec = records_[slot];
   const Cells& c = rec.Where;
+  rec.Large = false;
   if (c.Empty()) return;
-  const int cells = (c.X2 - c.X1 + 1) * (c.Y2 - c.Y1 + 1);
-  if (cells > kLargeCells) {
-    rec.Large = true;
-    rec.LargeAt = static_cast<std::uint32_t>(large_.size());
+  if ((c.X2 - c.X1 + 1) * (c.Y2 - c.Y1 + 1) > kLargeCells) {
     large_.push_back(slot);
+    rec.Large = true;
     return;
   }
-  rec.Large = false;
   for (int cy = c.Y1; cy <= c.Y2; ++cy) {
     for (int cx = c.X1; cx <= c.X2; ++cx) {
-      buckets_[static_cast<std::size_t>(cy * kColumns + cx)].push_back({slot, rec.Stamp});
+      buckets_[static_cast<std::size_t>(cy * kColumns + cx)].push_back(slot);
     }
   }
 }
 
 void FigureIndex::Unplace(std::uint32_t slot) {
-  Record& rec = records_[slot];
+  const Record& rec = records_[slot];
   const Cells& c = rec.Where;
   if (c.Empty()) return;
   if (rec.Large) {
-    // Swap-remove from the large list, keeping the moved slot's place up to date.
-    const std::uint32_t last = large_.back();
-    large_[rec.LargeAt] = last;
-    records_[last].LargeAt = rec.LargeAt;
-    large_.pop_back();
-    rec.Large = false;
+    EraseSlot(large_, slot);
     return;
   }
-  // The slot's entries go stale all at once; buckets drop them when mostly stale.
-  if (rec.Stamp == std::numeric_limits<std::uint32_t>::max()) {
-    CompactAll();  // before the stamp wraps, no entry may be left that a reused value matches
-  }
-  ++rec.Stamp;
   for (int cy = c.Y1; cy <= c.Y2; ++cy) {
     for (int cx = c.X1; cx <= c.X2; ++cx) {
-      const auto cell = static_cast<std::size_t>(cy * kColumns + cx);
-      if (++stale_[cell] * 2 > buckets_[cell].size()) Compact(cell);
+      EraseSlot(buckets_[static_cast<std::size_t>(cy * kColumns + cx)], slot);
     }
   }
-}
-
-void FigureIndex::Compact(std::size_t cell) {
-  auto& bucket = buckets_[cell];
-  bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
-                              [&](const Entry& e) {
-                                const Record& rec = records_[e.Slot];
-                                return rec.Stamp != e.Stamp || rec.Node == nullptr;
-                              }),
-               bucket.end());
-  stale_[cell] = 0;
-}
-
-void FigureIndex::CompactAll() {
-  for (std::size_t cell = 0; cell < buckets_.size(); ++cell) Compact(cell);
-}
-
-std::uint32_t FigureIndex::NextQuery() {
-  if (++query_ == 0) {
-    for (Record& rec : records_) rec.Seen = 0;
-    query_ = 1;
-  }
-  return query_;
 }
 
 void FigureIndex::SortNewestFirst(std::vector<ListNode*>& out) {
   std::sort(found_.begin(), found_.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
-  out.clear();
   out.reserve(found_.size());
   for (const auto& f : found_) out.push_back(f.second);
 }
@@ -210,23 +190,24 @@ void FigureIndex::DoReaching(const ScreenRect& r, std::vector<ListNode*>& out) {
   found_.clear();
   const ScreenRect on = Intersection(r, kWholeScreen);
   if (!on.Empty()) {
-    const std::uint32_t query = NextQuery();
-    const auto consider = [&](std::uint32_t slot) {
-      Record& rec = records_[slot];
-      if (rec.Seen == query) return;
-      rec.Seen = query;
-      if (rec.Box.Meets(on)) found_.emplace_back(rec.Order, rec.Node);
-    };
-    for (int cy = on.Y1 / kCell; cy <= on.Y2 / kCell; ++cy) {
-      for (int cx = on.X1 / kCell; cx <= on.X2 / kCell; ++cx) {
-        for (const Entry& e : buckets_[static_cast<std::size_t>(cy * kColumns + cx)]) {
-          if (records_[e.Slot].Stamp == e.Stamp && records_[e.Slot].Node != nullptr) {
-            consider(e.Slot);
-          }
+    const int qx1 = on.X1 / kCell, qy1 = on.Y1 / kCell;
+    const int qx2 = on.X2 / kCell, qy2 = on.Y2 / kCell;
+    for (int cy = qy1; cy <= qy2; ++cy) {
+      for (int cx = qx1; cx <= qx2; ++cx) {
+        for (const std::uint32_t slot : buckets_[static_cast<std::size_t>(cy * kColumns + cx)]) {
+          const Record& rec = records_[slot];
+          // A figure in several of the cells is taken once: in the first cell, row by row,
+          // that both it and the query cover.
+          if (cx != std::max<int>(rec.Where.X1, qx1) || cy != std::max<int>(rec.Where.Y1, qy1))
+            continue;
+          if (rec.Box.Meets(on)) found_.emplace_back(rec.Order, rec.Node);
         }
       }
     }
-    for (const std::uint32_t slot : large_) consider(slot);
+    for (const std::uint32_t slot : large_) {
+      const Record& rec = records_[slot];
+      if (rec.Box.Meets(on)) found_.emplace_back(rec.Order, rec.Node);
+    }
   }
   SortNewestFirst(out);
 }
@@ -237,11 +218,9 @@ void FigureIndex::DoNear(int x, int y, std::vector<ListNode*>& out) {
     return rec.Box.X1 - kPickMargin <= x && x <= rec.Box.X2 + kPickMargin &&
            rec.Box.Y1 - kPickMargin <= y && y <= rec.Box.Y2 + kPickMargin;
   };
-  for (const Entry& e : buckets_[static_cast<std::size_t>((y / kCell) * kColumns + x / kCell)]) {
-    const Record& rec = records_[e.Slot];
-    if (rec.Stamp == e.Stamp && rec.Node != nullptr && holds(rec)) {
-      found_.emplace_back(rec.Order, rec.Node);
-    }
+  for (const std::uint32_t slot :
+       buckets_[static_cast<std::size_t>((y / kCell) * kColumns + x / kCell)]) {
+    if (holds(records_[slot])) found_.emplace_back(records_[slot].Order, records_[slot].Node);
   }
   for (const std::uint32_t slot : large_) {
     if (holds(records_[slot])) found_.emplace_back(records_[slot].Order, records_[slot].Node);
