@@ -4,7 +4,7 @@
 #include <poll.h>
 
 #if defined(FIGEDIT_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xlib.h>
+#include "platform/sdl/x11_display.h"
 #endif
 
 namespace figedit {
@@ -24,16 +24,6 @@ int ReturnFromIOError(Display*) {
 // event would write to SDL's second connection, whose loss ends the process.
 void NoteLoss(Display*, void* lost) {
   *static_cast<bool*>(lost) = true;
-}
-
-// The window's X display, or null when it is on another driver.
-Display* X11DisplayOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  return info.info.x11.display;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/window_manager.h"
+#include "platform/sdl/window_scale.h"
 
 namespace figedit {
 
@@ -56,6 +59,10 @@ std::string SessionVideoDrivers() {
   if (Nonempty("WAYLAND_DISPLAY")) drivers += "wayland,";
   return drivers + "KMSDRM";
 }
+
+// How long a switch of full screen waits for the window to take its new size before the
+// pointer is let go wherever it is.
+constexpr auto kSwitchTimeout = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -120,10 +127,22 @@ bool SdlPlatform::OpenWindow() {
   // A click that brings the window forward also acts in it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
+  // A window larger than the screen would show only part of the picture, or none of it.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+  const StartScale start = ChooseStartScale(scale_, usable.w, usable.h);
   window_.reset(SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 kScreenWidth * scale_, kScreenHeight * scale_,
+                                 kScreenWidth * start.Scale, kScreenHeight * start.Scale,
                                  SDL_WINDOW_RESIZABLE));
   if (!window_) return Failed("SDL could not create the window");
+  if (start.Clamped) {
+    const std::string why = "--scale " + std::to_string(scale_) + " does not fit the screen (" +
+                            std::to_string(usable.w) + " x " + std::to_string(usable.h) +
+                            " usable): the window opens at scale " +
+                            std::to_string(start.Scale);
+    std::cerr << "figedit: " << why << "\n";
+    Note(why);
+  }
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) return Failed("SDL could not create a renderer");
@@ -159,6 +178,8 @@ void SdlPlatform::Close() {
   RestoreQuitSignals();
   shown_ = nullptr;
   full_screen_ = false;
+  own_full_screen_ = false;
+  switch_.reset();
   note_until_.reset();
   if (display_lost_) {
     // Destroying a window waits for the server's answer, which will never come now. The
@@ -205,6 +226,7 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
   // refresh, and so does a note in the title that is due to go; otherwise nothing in the
   // editor changes until the next event.
   std::optional<Clock::time_point> until = note_until_;
+  if (switch_) until = until ? std::min(*until, switch_->Until) : switch_->Until;
   if (surface.Changed() || repaint_) {
     until = until ? std::min(*until, next_present_) : next_present_;
   }
@@ -221,6 +243,7 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
     if (got != 0) Handle(event);
   }
   Drain();
+  if (switch_ && Clock::now() >= switch_->Until) EndSwitch();
   RestoreTitle();
 }
 
@@ -281,17 +304,26 @@ void SdlPlatform::Handle(const SDL_Event& event) {
       keys_.Push(BiosCodesForText(event.text.text));
       break;
     case SDL_MOUSEMOTION:
+      if (HoldMotion(event.motion.x, event.motion.y)) break;
       mouse_.Moved(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
+      // During a switch of full screen the pointer is still where the editor last saw it.
+      const bool held = switch_ && switch_->Keep;
       mouse_.ButtonChanged(Int33ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
-                           event.button.x, event.button.y);
+                           held ? switch_->Keep->x : event.button.x,
+                           held ? switch_->Keep->y : event.button.y);
       break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
+          if (switch_) WarpOnceResized();
+          repaint_ = repaint_ || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           repaint_ = true;
           break;
@@ -321,13 +353,115 @@ bool SdlPlatform::WindowKey(const SDL_Keysym& key, bool repeat) {
 void SdlPlatform::ToggleFullScreen() {
   if (!window_) return;
   const bool on = !full_screen_;
-  // SDL's logical size and whole-number scaling keep the picture centred, black around it.
-  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    full_screen_ = on;
-  } else {
-    Note(std::string("full screen failed: ") + SDL_GetError());
+  // The picture pixel under the pointer, kept from a switch still under way.
+  std::optional<SDL_Point> keep;
+  if (switch_) {
+    keep = switch_->Keep;
+  } else if (SDL_GetMouseFocus() == window_.get()) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    float px = 0, py = 0;
+    SDL_RenderWindowToLogical(renderer_.get(), x, y, &px, &py);
+    keep = SDL_Point{std::clamp(static_cast<int>(px), 0, kScreenWidth - 1),
+                     std::clamp(static_cast<int>(py), 0, kScreenHeight - 1)};
   }
+  if (on && !switch_) {
+    SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
+  }
+  if (!SwitchFullScreen(on)) {
+    Note(std::string("full screen failed: ") + SDL_GetError());
+    switch_.reset();
+    return;
+  }
+  full_screen_ = on;
   repaint_ = true;
+  if (switch_) switch_->Keep = keep;
+  // SDL may have waited for the window manager already.
+  WarpOnceResized();
+}
+
+bool SdlPlatform::SwitchFullScreen(bool on) {
+  SDL_Window* const window = window_.get();
+  FullScreenSwitch next;
+  next.Until = Clock::now() + kSwitchTimeout;
+  if (on) {
+    SDL_Rect desktop;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &desktop) != 0) return false;
+    next.Width = desktop.w;
+    next.Height = desktop.h;
+    next.SdlWay = WindowManagerDoesFullScreen(window);
+    if (next.SdlWay) {
+      if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    } else {
+      // No window manager to ask: the window covers the desktop itself, as SDL's own size
+      // and the server's then agree.
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, desktop.x, desktop.y);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
+      SDL_RaiseWindow(window);
+    }
+    own_full_screen_ = !next.SdlWay;
+  } else {
+    next.Width = windowed_.w;
+    next.Height = windowed_.h;
+    next.SdlWay = !own_full_screen_;
+    if (next.SdlWay) {
+      if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+    } else {
+      SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+      SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    own_full_screen_ = false;
+  }
+  switch_ = next;
+  return true;
+}
+
+void SdlPlatform::WarpOnceResized() {
+  if (!switch_) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  if (width != switch_->Width || height != switch_->Height) return;
+  if (!switch_->Keep) {
+    EndSwitch();
+    return;
+  }
+  // Sent again after each move or resize the switch still brings, so the last one counts.
+  const PictureView view = ViewInWindow(width, height);
+  SDL_WarpMouseInWindow(window_.get(), view.X + view.Scale * switch_->Keep->x,
+                        view.Y + view.Scale * switch_->Keep->y);
+  switch_->Warped = true;
+}
+
+bool SdlPlatform::HoldMotion(int x, int y) {
+  if (!switch_) return false;
+  if (!switch_->Keep) return false;
+  // The first motion back over the kept pixel, once the window has its size, is the warp's.
+  if (switch_->Warped && x == switch_->Keep->x && y == switch_->Keep->y) {
+    EndSwitch();
+    return false;
+  }
+  return true;
+}
+
+void SdlPlatform::EndSwitch() {
+  if (!switch_) return;
+  const bool sdl_way = switch_->SdlWay;
+  switch_.reset();
+  // Asked for full screen without a window manager that does it, SDL takes the desktop's
+  // size for the window's and draws the picture for a window the server does not have. The
+  // size the server has decides; a switch that did not happen is undone.
+  const std::optional<WindowSize> real = RealWindowSize(window_.get());
+  WindowSize believed;
+  SDL_GetWindowSize(window_.get(), &believed.Width, &believed.Height);
+  if (!sdl_way || !real || *real == believed) return;
+  SDL_SetWindowFullscreen(window_.get(), 0);
+  full_screen_ = false;
+  repaint_ = true;
+  Note("full screen failed: the window manager did not make the window full screen");
 }
 
 void SdlPlatform::SaveScreenshot() {

@@ -7,7 +7,8 @@
 // SIGQUIT and the loss of the X display type Esc; Ctrl+Break calls the break handler at the next
 // keyboard poll. The window keeps three keys the editor has no use for: F12 saves a screenshot, F11
 // and Alt+Enter switch full screen (the desktop's size, whole-number scaling, centred, black
-// around) on and off.
+// around) on and off, with the pointer kept over the same pixel of the picture. Without a
+// window manager that does full screen, the window is made the desktop's size itself.
 //
 // Show presents a changed frame, at most once per refresh, and never waits. WaitForInput,
 // between passes, gathers the window's events and sleeps while none brings input, so an
@@ -51,8 +52,10 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Why the last Open failed, in English, with SDL's own message where it gave one.
   const std::string& OpenError() const { return open_error_; }
 
-  // The window opens this many times 640 x 480 (from 1).
-  void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+  // The window opens this many times 640 x 480, or smaller where that does not fit the
+  // screen (said on standard error and in the title); 0 or less: as large as fits two thirds
+  // of the screen.
+  void SetScale(int scale) { scale_ = scale < 0 ? 0 : scale; }
 
   // Display
   bool Open() override;
@@ -96,6 +99,15 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // The window's own keys; true when the key was one of them.
   bool WindowKey(const SDL_Keysym& key, bool repeat);
   void ToggleFullScreen();
+  // Full screen on or off, the window manager's way or, without one that does it, by sizing
+  // the window to the desktop itself. False, with SDL's error, when it could not be asked.
+  bool SwitchFullScreen(bool on);
+  // Called while a switch is under way: warps the pointer back over its picture pixel once
+  // the window has the size the switch asked for.
+  void WarpOnceResized();
+  // A motion event during a switch: true when it is to be dropped.
+  bool HoldMotion(int x, int y);
+  void EndSwitch();
   void SaveScreenshot();
   // Says something in the title for a few seconds; RestoreTitle puts it back when due.
   void Note(const std::string& text);
@@ -107,7 +119,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   bool video_started_ = false;
   std::string open_error_;
-  int scale_ = 1;
+  int scale_ = 0;  // as asked; 0: chosen to fit the screen
   bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
   bool loss_typed_ = false;
 
@@ -127,6 +139,21 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   const Graph* shown_ = nullptr;   // the surface the editor draws on, once it has been shown
   std::string screenshot_folder_;  // where F12 saves, from the start-up's configuration
   bool full_screen_ = false;
+  bool own_full_screen_ = false;  // full screen by sizing the window to the desktop itself
+  SDL_Rect windowed_{};           // the window's place and size before full screen
+  // A switch of full screen under way. SDL moves the pointer to the same window position,
+  // which is another pixel of the picture once the scale changes, and the window's moves
+  // report further positions: until the pointer is back over the picture pixel it was on,
+  // motion is dropped and the editor's pointer stays where it was.
+  struct FullScreenSwitch {
+    std::optional<SDL_Point> Keep;  // the pointer's picture pixel, when it was over the window
+    int Width = 0;                  // the size the window has once the switch is done
+    int Height = 0;
+    bool Warped = false;      // the pointer was sent back at that size
+    bool SdlWay = false;      // SDL's full screen (the window manager's), not the window's own
+    Clock::time_point Until;  // the switch gives up waiting then
+  };
+  std::optional<FullScreenSwitch> switch_;
   std::optional<Clock::time_point> note_until_;  // when the title goes back to Title()
   std::string status_;
 };
