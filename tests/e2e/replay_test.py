@@ -442,8 +442,9 @@ def test_full_screen(program):
                 window_pic = app.settled()
                 app.keys("F11")
                 wait_until(lambda: app.geometry() == (1600, 1200), 5, "full screen")
-                # The pointer back over the same logical pixel, at (160 + 2x, 120 + 2y).
-                app.move(160 + 2 * 560, 120 + 2 * 120)
+                # The pointer is kept over the same logical pixel, at (160 + 2x, 120 + 2y).
+                wait_until(lambda: x.pointer() == (160 + 2 * 560, 120 + 2 * 120), 5,
+                           "the pointer kept by full screen")
                 full = app.settled(lambda p: p.width == 1600 and p.at(160, 120) != BLACK)
                 # 640 x 480 at scale 2 is 1280 x 960, centred: 160 and 120 pixels of black.
                 inner = Picture(1280, 960, [row[160:1440] for row in full.rows[120:1080]])
@@ -503,6 +504,128 @@ def test_full_screen(program):
         finally:
             wm.terminate()
             wm.wait(timeout=10)
+
+
+def pointer_square(x, y):
+    """The 32 points of the editor's pointer square around (x, y)."""
+    return {(px, py) for px in range(x - 4, x + 5) for py in range(y - 4, y + 5)
+            if px in (x - 4, x + 4) or py in (y - 4, y + 4)}
+
+
+def mouse_positions(recording):
+    """Every pointer position the editor read in a recorded run, in order."""
+    with open(recording) as f:
+        return [(int(w[3]), int(w[4])) for w in (line.split() for line in f)
+                if len(w) == 5 and w[1] == "mouse"]
+
+
+def full_screen_round_trips(app, x, at, rounds):
+    """F11 on and off rounds times with the pointer left alone at picture pixel at: in full
+    screen the window is the screen, the picture is at scale 2 and centred with the pointer
+    square at, and the host pointer over that pixel; back in the window it is at its old place
+    and size with the square at the same pixel."""
+    start = app.place()
+    square = pointer_square(*at)
+    for i in range(rounds):
+        app.keys("F11")
+        wait_until(lambda: app.geometry() == x.size, 5, f"round {i}: full screen")
+        app.settled(lambda p: full_screen_pointer_at(p, x.size, at),
+                    what=f"round {i}: the pointer square at {at} in full screen")
+        want = (160 + 2 * at[0], 120 + 2 * at[1])
+        check(x.pointer() == want,
+              f"round {i}: in full screen the pointer is at {x.pointer()}, not {want}")
+        app.keys("F11")
+        wait_until(lambda: app.geometry() == (SCREEN_W, SCREEN_H), 5, f"round {i}: the window")
+        app.settled(lambda p: p.width == SCREEN_W and p.points(WHITE) & pointer_box(*at) == square,
+                    what=f"round {i}: the pointer square at {at} in the window")
+        check(app.place() == start,
+              f"round {i}: the window came back at {app.place()}, not {start}")
+        want = (start[0] + at[0], start[1] + at[1])
+        check(x.pointer() == want,
+              f"round {i}: in the window the pointer is at {x.pointer()}, not {want}")
+
+
+def full_screen_pointer_at(picture, size, at):
+    """Whether a full-screen picture shows the pointer square at picture pixel at; false for
+    a frame not yet drawn at the full-screen scale."""
+    if (picture.width, picture.height) != size:
+        return False
+    try:
+        return logical_points(picture, WHITE) & pointer_box(*at) == pointer_square(*at)
+    except Failure:
+        return False
+
+
+def test_full_screen_pointer(program):
+    """F11 leaves the pointer over the picture pixel it was on, both ways, under a window
+    manager: the editor reads no other position at any pass of the switches (the recording
+    holds every position it read), the host pointer is over that pixel, and a move after the
+    switch maps as before."""
+    with tempfile.TemporaryDirectory() as folder, XServer(1600, 1200) as x:
+        wm = window_manager(x)
+        if wm is None:
+            print("skip: openbox is not installed")
+            return "skip"
+        try:
+            recording = os.path.join(folder, "run.rec")
+            app = Figedit(program, x, args=["--record", recording])
+            try:
+                at = (500, 350)
+                app.move(*at)
+                app.settled(lambda p: p.points(WHITE) == pointer_square(*at),
+                            what="the pointer square to follow the pointer")
+                full_screen_round_trips(app, x, at, 3)
+                app.move(200, 100)
+                app.settled(lambda p: p.points(WHITE) == pointer_square(200, 100),
+                            what="the pointer square to follow a move after the switches")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+            finally:
+                app.kill()
+        finally:
+            wm.terminate()
+            wm.wait(timeout=10)
+        seen = mouse_positions(recording)
+        first = seen.index(at)
+        during = seen[first:seen.index((200, 100))]
+        check(set(during) == {at}, f"during the switches the editor read the pointer at {during}")
+
+
+def test_full_screen_without_window_manager(program):
+    """With no window manager F11 still makes the window the screen's size, at its top left,
+    with the picture at scale 2, centred, and the pointer kept; F11 again puts it back where and
+    as large as it was, and the picture and the pointer's mapping are as before."""
+    with XServer(1600, 1200) as x:
+        app = Figedit(program, x)
+        try:
+            app.move(560, 120)
+            app.keys("r")
+            at = (500, 350)
+            app.move(*at)
+            window_pic = app.settled(lambda p: p.points(WHITE) == pointer_square(*at),
+                                     what="a rectangle and the pointer square")
+            full_screen_round_trips(app, x, at, 2)
+            # Full screen once more: the picture is the window's, the pointer maps to it.
+            app.keys("F11")
+            wait_until(lambda: app.geometry() == x.size, 5, "full screen")
+            check(app.place() == (0, 0),
+                  f"full screen is at {app.place()}, not the top left")
+            full = app.settled(lambda p: full_screen_pointer_at(p, x.size, at))
+            inner = Picture(1280, 960, [row[160:1440] for row in full.rows[120:1080]])
+            difference = first_difference(inner.downscaled(2), window_pic)
+            check(difference is None, f"full screen is not the window's picture: {difference}")
+            app.move(160 + 2 * 100, 120 + 2 * 300)
+            app.settled(lambda p: full_screen_pointer_at(p, x.size, (100, 300)),
+                        what="a move in full screen to map to the picture")
+            app.keys("F11")
+            wait_until(lambda: app.geometry() == (SCREEN_W, SCREEN_H), 5, "the window again")
+            app.move(200, 200)
+            app.settled(lambda p: p.points(WHITE) == pointer_square(200, 200),
+                        what="a move in the window again to map to the picture")
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+        finally:
+            app.kill()
 
 
 def logical_points(picture, colour):
@@ -610,6 +733,8 @@ TESTS = {
     "screenshot": test_screenshot,
     "full_screen": test_full_screen,
     "full_screen_editing": test_full_screen_editing,
+    "full_screen_pointer": test_full_screen_pointer,
+    "full_screen_without_window_manager": test_full_screen_without_window_manager,
     "command_line": test_command_line,
 }
 

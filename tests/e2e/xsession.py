@@ -190,6 +190,12 @@ class XServer:
               f"xdotool {' '.join(map(str, args))} failed: {result.stderr.decode()}")
         return result.stdout.decode()
 
+    def pointer(self):
+        """Where the host pointer is on the screen."""
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
     def close(self):
         if self.window_manager is not None and self.window_manager.poll() is None:
             self.window_manager.terminate()
@@ -252,11 +258,17 @@ class Figedit:
         # The first frame is on the screen once the colour square shows.
         wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the first frame")
         if Figedit.full_screen:
+            before = self.host_pointer_inside()
             x.xdotool("key", "F11")
             wait_until(lambda: self.geometry() == x.size, 10, "full screen")
             scale = min(x.size[0] // SCREEN_W, x.size[1] // SCREEN_H)
             left, top = (x.size[0] - scale * SCREEN_W) // 2, (x.size[1] - scale * SCREEN_H) // 2
             self.view = (left, top, scale)
+            if before is not None:
+                # The switch puts the pointer back over the same picture pixel; a move made
+                # before that would be undone by it.
+                want = (left + scale * before[0], top + scale * before[1])
+                wait_until(lambda: x.pointer() == want, 10, "the pointer kept by full screen")
 
             def full_frame():
                 try:  # until the first frame at the new size, the picture is not yet scaled
@@ -269,6 +281,20 @@ class Figedit:
     def error_text(self):
         self.stderr.seek(0)
         return self.stderr.read().decode(errors="replace")
+
+    def place(self):
+        """The window's top-left pixel on the screen (its inside, without a frame)."""
+        out = self.x.run("xwininfo", "-id", self.window).stdout.decode()
+        values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+    def host_pointer_inside(self):
+        """The host pointer's position in the window, or None when it is outside."""
+        px, py = self.x.pointer()
+        left, top = self.place()
+        width, height = self.geometry()
+        inside = 0 <= px - left < width and 0 <= py - top < height
+        return (px - left, py - top) if inside else None
 
     def geometry(self):
         out = self.x.xdotool("getwindowgeometry", "--shell", self.window)
