@@ -138,8 +138,7 @@ bool SdlPlatform::OpenWindow() {
   if (start.Clamped) {
     const std::string why = "--scale " + std::to_string(scale_) + " does not fit the screen (" +
                             std::to_string(usable.w) + " x " + std::to_string(usable.h) +
-                            " usable): the window opens at scale " +
-                            std::to_string(start.Scale);
+                            " usable): the window opens at scale " + std::to_string(start.Scale);
     std::cerr << "figedit: " << why << "\n";
     Note(why);
   }

@@ -119,7 +119,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   bool video_started_ = false;
   std::string open_error_;
-  int scale_ = 0;  // as asked; 0: chosen to fit the screen
+  int scale_ = 0;              // as asked; 0: chosen to fit the screen
   bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
   bool loss_typed_ = false;
 

@@ -51,16 +51,15 @@ class XErrorsNoted {
 
 // A property of format 32 and the given type: up to max values, or none.
 template <typename Use>
-bool ReadProperty(Display* display, Window window, const char* name, Atom type, long max,
-                  Use use) {
+bool ReadProperty(Display* display, Window window, const char* name, Atom type, long max, Use use) {
   Atom got_type = None;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
   const Atom property = XInternAtom(display, name, False);
-  if (XGetWindowProperty(display, window, property, 0, max, False, type, &got_type, &format,
-                         &count, &after, &data) != Success) {
+  if (XGetWindowProperty(display, window, property, 0, max, False, type, &got_type, &format, &count,
+                         &after, &data) != Success) {
     return false;
   }
   const bool ok = data != nullptr && got_type == type && format == 32 && count > 0;
