@@ -1,12 +1,15 @@
 // The surface's output, pinned: a large seeded set of scenes (every primitive, every kind of
 // port and clipping, repairs, radii and angles at their extremes, text, the background) is
-// drawn and checksummed, and the checksums must equal the ones recorded below. Any change to
-// how the rasteriser works must leave every pixel, the changed mark, the changed rectangle
-// and the damage as they were.
+// drawn and checksummed after every call, and the checksums must equal the ones recorded in
+// tests/pinned/surface.txt. What is pinned is what a user sees: every framebuffer, and the
+// frames a display shows when it presents the surface (the changed rectangle when the
+// changed mark is set, with the background colour of that moment). How the surface keeps
+// its damage and marks may change freely as long as those stay the same. On a failure the
+// test names the first call after which the pixels (or the shown frame) differ.
 //
 // To record new values after a deliberate change of the output, run
 //     FIGEDIT_PIN_RECORD=1 build/tests/graph_pinned_test
-// and paste the table it prints over kPinned.
+// which rewrites the file.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,19 +17,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/safe_file.h"
 
 namespace figedit {
 namespace {
-
-struct Surface {
-  HeadlessDisplay display;
-  Graph g{display};
-};
 
 // FNV-1a over 64-bit words: order-sensitive and fast enough to run after every call.
 class Checksum {
@@ -34,10 +37,6 @@ class Checksum {
   void Add(std::uint64_t word) {
     hash_ ^= word;
     hash_ *= 0x100000001b3u;
-  }
-  void AddRect(const ScreenRect& r) {
-    Add(static_cast<std::uint32_t>(r.X1) | std::uint64_t{static_cast<std::uint32_t>(r.Y1)} << 32);
-    Add(static_cast<std::uint32_t>(r.X2) | std::uint64_t{static_cast<std::uint32_t>(r.Y2)} << 32);
   }
   void AddFrame(const Graph::Framebuffer& f) {
     for (std::size_t i = 0; i < f.size(); i += 8) {
@@ -50,6 +49,146 @@ class Checksum {
 
  private:
   std::uint64_t hash_ = 0xcbf29ce484222325u;
+};
+
+// What a display shows of the surface: at every present, the changed rectangle when the
+// changed mark is set, and the background colour as it is then.
+class ShownFrame {
+ public:
+  ShownFrame() { Rehash(); }
+
+  void Present(Graph& g) {
+    const ScreenRect r = Intersection(g.ChangedRect(), kWholeScreen);
+    const std::uint16_t bk = g.GetBkColor();
+    if (!g.TakeChanged()) return;
+    for (int y = r.Y1; y <= r.Y2 && !r.Empty(); ++y) {
+      const std::size_t at =
+          static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.X1);
+      std::memcpy(frame_.data() + at, g.Pixels().data() + at,
+                  static_cast<std::size_t>(r.X2 - r.X1 + 1));
+    }
+    bk_ = bk;
+    Rehash();
+  }
+  std::uint64_t Hash() const { return hash_; }
+
+ private:
+  void Rehash() {
+    Checksum c;
+    c.AddFrame(frame_);
+    c.Add(bk_);
+    hash_ = c.Value();
+  }
+
+  Graph::Framebuffer frame_{};
+  std::uint16_t bk_ = 0;
+  std::uint64_t hash_ = 0;
+};
+
+// The surface as the scenes draw on it: every call goes through, and while a failure is being
+// explained each is also written to the log.
+class Calls {
+ public:
+  std::string* log = nullptr;
+
+  void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
+    Note("SetViewPort", x1, y1, x2, y2, clip);
+    g_.SetViewPort(x1, y1, x2, y2, clip);
+  }
+  ViewPortType GetViewSettings() const { return g_.GetViewSettings(); }
+  void SetColor(std::uint16_t colour) {
+    Note("SetColor", colour);
+    g_.SetColor(colour);
+  }
+  void SetFillStyle(std::uint16_t pattern, std::uint16_t colour) {
+    Note("SetFillStyle", pattern, colour);
+    g_.SetFillStyle(pattern, colour);
+  }
+  void SetBkColor(std::uint16_t colour) {
+    Note("SetBkColor", colour);
+    g_.SetBkColor(colour);
+  }
+  void Bar(int x1, int y1, int x2, int y2) {
+    Note("Bar", x1, y1, x2, y2);
+    g_.Bar(x1, y1, x2, y2);
+  }
+  void Line(int x1, int y1, int x2, int y2) {
+    Note("Line", x1, y1, x2, y2);
+    g_.Line(x1, y1, x2, y2);
+  }
+  void Rectangle(int x1, int y1, int x2, int y2) {
+    Note("Rectangle", x1, y1, x2, y2);
+    g_.Rectangle(x1, y1, x2, y2);
+  }
+  void Circle(int x, int y, int radius) {
+    Note("Circle", x, y, radius);
+    g_.Circle(x, y, radius);
+  }
+  void Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int a, int b) {
+    Note("Ellipse", x, y, start, end, a, b);
+    g_.Ellipse(x, y, start, end, a, b);
+  }
+  void OutTextXY(int x, int y, const std::string& text) {
+    std::ostringstream bytes;
+    bytes << '"';
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
+        bytes << c;
+      } else {
+        static constexpr char kHex[] = "0123456789abcdef";
+        bytes << "\\x" << kHex[u >> 4] << kHex[u & 15];
+      }
+    }
+    bytes << '"';
+    Note("OutTextXY", x, y, bytes.str());
+    g_.OutTextXY(x, y, text);
+  }
+  void ClearViewPort() {
+    Note("ClearViewPort");
+    g_.ClearViewPort();
+  }
+  void BeginRepair(const ScreenRect& r) {
+    Note("BeginRepair", r.X1, r.Y1, r.X2, r.Y2);
+    g_.BeginRepair(r);
+  }
+  void EndRepair() {
+    Note("EndRepair");
+    g_.EndRepair();
+  }
+  void ClearDamage() { g_.ClearDamage(); }
+  // The display presents the surface.
+  void Present() {
+    if (log != nullptr) *log += "  (the display presents the surface)\n";
+    shown_.Present(g_);
+  }
+
+  const Graph& Surface() const { return g_; }
+  const ShownFrame& Shown() const { return shown_; }
+
+ private:
+  template <class... Args>
+  void Note(const char* name, const Args&... args) {
+    if (log == nullptr) return;
+    std::ostringstream out;
+    out << "  " << name << "(";
+    const char* separator = "";
+    [[maybe_unused]] const auto put = [&](const auto& arg) {
+      out << separator;
+      separator = ", ";
+      if constexpr (std::is_arithmetic_v<std::decay_t<decltype(arg)>>) {
+        out << +arg;
+      } else {
+        out << arg;
+      }
+    };
+    (put(args), ...);
+    *log += out.str() + ")\n";
+  }
+
+  HeadlessDisplay display_;
+  Graph g_{display_};
+  ShownFrame shown_;
 };
 
 // Draws from a seeded generator whose ranges do not depend on the standard library.
@@ -117,7 +256,7 @@ class Scenes {
     return static_cast<std::uint16_t>(OneIn(6) ? Pick(0, 65535) : Pick(0, 15));
   }
 
-  void SetPort(Graph& g) {
+  void SetPort(Calls& g) {
     switch (Pick(0, 3)) {
       case 0:
         g.SetViewPort(0, 0, 639, 479, true);
@@ -137,7 +276,7 @@ class Scenes {
   }
 
   // One call of any kind with any arguments.
-  void AnyCall(Graph& g) {
+  void AnyCall(Calls& g) {
     switch (Pick(0, 13)) {
       case 0:
         SetPort(g);
@@ -187,14 +326,14 @@ class Scenes {
         g.SetBkColor(static_cast<std::uint16_t>(Pick(0, 17)));
         break;
       default:
-        if (OneIn(3)) g.TakeChanged();
+        if (OneIn(3)) g.Present();
         break;
     }
   }
 
   // The editor's figures near the middle, as the reference workload places them, drawn in
   // their colours and then erased, with the status line and the colour square.
-  void EditorCalls(Graph& g, int figures) {
+  void EditorCalls(Calls& g, int figures) {
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < figures; ++i) {
         const int x = 320 + PickInt(-100, 100), y = 240 + PickInt(-80, 80);
@@ -230,7 +369,7 @@ class Scenes {
   }
 
   // Ellipses, arcs and circles with their tips within two pixels of the clip's edges.
-  void TipOnEdge(Graph& g) {
+  void TipOnEdge(Calls& g) {
     SetPort(g);
     const ViewPortType port = g.GetViewSettings();
     const ViewPortType clip = port.Clip ? port : ViewPortType{};
@@ -259,135 +398,156 @@ class Scenes {
   std::mt19937_64 random_;
 };
 
-struct Pinned {
-  std::uint64_t frames;   // every framebuffer, after every call
-  std::uint64_t changes;  // the changed mark, the changed rectangle and the damage after each
-};
-
 constexpr int kGroups = 96;
 constexpr int kCallsPerGroup = 60;
 
-// Draws group n and returns its checksums.
-Pinned DrawGroup(int n) {
+// A group's checksums: its totals over every call, and after each call the top 16 bits of
+// the running checksum, four hex digits a call, to name the first call that differs.
+struct Pinned {
+  std::uint64_t frames = 0;  // every framebuffer, after every call
+  std::uint64_t shown = 0;   // the shown frame, after every call
+  std::string frame_calls;
+  std::string shown_calls;
+  friend bool operator==(const Pinned&, const Pinned&) = default;
+};
+
+std::string Hex(std::uint64_t v, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kHex[v & 15];
+  return out;
+}
+
+// Draws group n and returns its checksums; with log, every call of the group is written
+// there, and the text of each call's drawing goes to steps.
+Pinned DrawGroup(int n, std::vector<std::string>* steps = nullptr) {
   Scenes scenes(0x5eed0000u + static_cast<std::uint64_t>(n));
-  Surface s;
-  Checksum frames, changes;
-  const auto record = [&] {
-    frames.AddFrame(s.g.Pixels());
-    changes.Add(s.g.Changed() ? 1 : 0);
-    changes.AddRect(s.g.ChangedRect());
-    for (const ScreenRect& r : s.g.Damage()) changes.AddRect(r);
-    changes.Add(static_cast<std::uint64_t>(s.g.Damage().Count()));
-  };
+  Calls s;
+  Checksum frames, shown;
+  Pinned pinned;
+  std::string step;
+  if (steps != nullptr) s.log = &step;
   for (int call = 0; call < kCallsPerGroup; ++call) {
+    step.clear();
     // Every other call starts from a shown frame and a repaired screen.
     if (call % 2 == 0) {
-      s.g.TakeChanged();
-      s.g.ClearDamage();
+      s.Present();
+      s.ClearDamage();
     }
     switch (n % 4) {
       case 0:
-        scenes.AnyCall(s.g);
+        scenes.AnyCall(s);
         break;
       case 1:
         if (call % 20 == 0) {
-          scenes.EditorCalls(s.g, 24);
+          scenes.EditorCalls(s, 24);
         } else {
-          scenes.TipOnEdge(s.g);
+          scenes.TipOnEdge(s);
         }
         break;
       case 2: {
         // Drawing inside a repair, cut to its rectangle as well.
         if (call % 10 == 0) {
-          s.g.ClearDamage();
+          s.ClearDamage();
           const int x1 = scenes.PickInt(-20, 639), y1 = scenes.PickInt(-20, 479);
           const int x2 = scenes.PickInt(x1, 660), y2 = scenes.PickInt(y1, 500);
-          s.g.BeginRepair(ScreenRect{x1, y1, x2, y2});
+          s.BeginRepair(ScreenRect{x1, y1, x2, y2});
         }
-        scenes.AnyCall(s.g);
-        if (call % 10 == 9) s.g.EndRepair();
+        scenes.AnyCall(s);
+        if (call % 10 == 9) s.EndRepair();
         break;
       }
       default:
         if (scenes.OneIn(2)) {
-          scenes.TipOnEdge(s.g);
+          scenes.TipOnEdge(s);
         } else {
-          scenes.AnyCall(s.g);
+          scenes.AnyCall(s);
         }
     }
-    record();
+    frames.AddFrame(s.Surface().Pixels());
+    shown.Add(s.Shown().Hash());
+    pinned.frame_calls += Hex(frames.Value() >> 48, 4);
+    pinned.shown_calls += Hex(shown.Value() >> 48, 4);
+    if (steps != nullptr) steps->push_back(step);
   }
-  return {frames.Value(), changes.Value()};
+  pinned.frames = frames.Value();
+  pinned.shown = shown.Value();
+  return pinned;
 }
 
-// Recorded from the surface as it drew after clipped ellipses were put right.
-constexpr Pinned kPinned[kGroups] = {
-    {0x4f7e5aa32423387eu, 0x2065376a2982280au}, {0x9df65532a7b9dd7eu, 0x0d13c37257a3dde0u},
-    {0x9ba1fb3882ef503au, 0x630d7ccc7cbb051du}, {0x489287ea19a5b0e8u, 0x320e2e1e8c8de677u},
-    {0x375e166573a71fb4u, 0xb0ba9d0537aaf0b5u}, {0xd1264ee700d9600fu, 0x9d7f1125a40ae22fu},
-    {0x146f0d5b22177615u, 0xc378104368bc368cu}, {0x005da0bf52345df5u, 0x57d04bd0efb9f557u},
-    {0x6186c425c41e43a6u, 0x4f6908e02818c175u}, {0x9170148eeb9bb2adu, 0x8f5aaf49590a3997u},
-    {0x43a3e8ad4797f525u, 0x0789b785a6942bcdu}, {0xc3b11fdde34816f0u, 0x5e622871fc195eaau},
-    {0xd06164648e4fadc6u, 0xe18a9fae2d751c32u}, {0xad6d3a9a20d9c901u, 0xfd39f9d81691f543u},
-    {0xd4add33b5896958du, 0x823a25799072030du}, {0x1b98520075b4f7b6u, 0xc0cfaae2fa585a58u},
-    {0x709bf68ed6e7d4f2u, 0x1c3dfd60aac5ecf8u}, {0x811d41bd99dac649u, 0xbfc8dec57de945d0u},
-    {0xee1bc24138e940fdu, 0x4526e3c407806f24u}, {0x4251f7f648b2ec59u, 0x476b48a4d2b940c0u},
-    {0x0ac5dfdf3eb58551u, 0x9764b90f3a9230dau}, {0x392b5c27023caaddu, 0x0cbc44e7b6005b3eu},
-    {0xdb20e4e42a9d4325u, 0xc50ca435d0e8e564u}, {0xdc134db6e1a9052bu, 0xbf17d2294e4e9822u},
-    {0x1636772b30e224dau, 0x24df5d595546e2ecu}, {0xe533cccf051002f2u, 0xcbb856c6395c1c56u},
-    {0xecfe8d9dba011965u, 0x90e79b9a12d08bc5u}, {0xf24ecf3763aa27aau, 0xa677d114a9933f54u},
-    {0x59801ea7fb9acf83u, 0x6124c730e8b90e94u}, {0x8f53ceaee1204b42u, 0x646752b04f4ca368u},
-    {0x65e298b4ffbaf9a1u, 0x615aab4740a0efb5u}, {0x87fd003ad1b5c640u, 0xdb985dab2b35aed4u},
-    {0x4d7c1c95d6ac8b25u, 0xf13a5711692b36b6u}, {0x8f82324763865f3eu, 0x1bf328e2148d3531u},
-    {0x82d3c1ccf3cd4325u, 0xb76c415deb6c6a41u}, {0xc72c4d00f0af533fu, 0x11f01b36c1b37472u},
-    {0x237ec2812e3773c0u, 0xac118bcc1e8b17ddu}, {0xbf19143b8520e1b0u, 0x251848919af163eeu},
-    {0xdb20e4e42a9d4325u, 0x975e812750193395u}, {0x6a3cd0b66da181d8u, 0x1d68065bc56f6be0u},
-    {0xa18660f80def20deu, 0x84ed3879668c5818u}, {0x02689e1600b57a4au, 0x0559fc470ec69a17u},
-    {0x3185bb6e2b8619acu, 0x4aa044ef3162ca4cu}, {0x70ec9a469d9011d2u, 0xf6061222741b09b5u},
-    {0x7e98a17d2ade2cabu, 0x6cc39e9933d3a2c1u}, {0x242428942c71d37eu, 0x022051ef081ab284u},
-    {0x8772a5deca3a4efeu, 0xc1e4bee206d34784u}, {0x405d5f25a0ff70f7u, 0x9cec160036c58d42u},
-    {0xecfefd5dec7c3ba2u, 0x8e30a4891bc3d590u}, {0x7d2945acb67915e2u, 0x15df782267cd47f0u},
-    {0x9e08c6d22a9d4325u, 0x885a2c6cbea86651u}, {0x4b63784477b3b140u, 0xb0bb9feec4973cd8u},
-    {0x3904176486fcade9u, 0x8833b103184212c4u}, {0x21ac755bb43a5702u, 0x1ff9607bbbb69e81u},
-    {0x37aaa2bc6b7b0813u, 0xe0ced212eac6d498u}, {0x01d868cd00f81078u, 0x30c3b6a829a95f59u},
-    {0x539fc0b482da2ecdu, 0x9284bd2f56a9693cu}, {0x5de0af55edd3892cu, 0x464271b9579aa9fdu},
-    {0x08315eb49219494fu, 0x5dcda119466d8b69u}, {0xeb217d89b7dae89fu, 0x41dd227e6353a2afu},
-    {0xc8e96c51f7ee27aau, 0xf10704eec52309cbu}, {0x71049f8f497f044bu, 0xc23be3593456fe45u},
-    {0x03c0ef87828d6520u, 0x0055fa99a393ee88u}, {0x677716f39ebf2563u, 0xf6f229b04962bd47u},
-    {0x80d92f6a9d86bb7fu, 0xfddc25ddfb4dd778u}, {0x80c7fd0b7d2cf8bfu, 0xd4fb1d1b45ab8773u},
-    {0x7161f4b6b92d6625u, 0x35122271b6d96b88u}, {0x3580dab5ecb8864eu, 0x48165d85f40a76efu},
-    {0x200e246369a58d77u, 0xf7bd2a03aeddf678u}, {0xa5c48f02afa9e0a6u, 0xa378c4ca35719760u},
-    {0x8be26f29731cd9b1u, 0x288d8b7b9c345a09u}, {0xe1c348b6ec3ce961u, 0x12444d27b60f04e6u},
-    {0x441adaa0e259c4e2u, 0x641662b847a7880au}, {0xf2c238c6d24c5c20u, 0xc18e787a64586289u},
-    {0xa9008409b95afd25u, 0x78c7c58834464a70u}, {0xb818fbbb1e776123u, 0x457d864e09b53f36u},
-    {0x637ca605e5199e45u, 0x9fe120922cb08691u}, {0x1cca1d970cd76e3au, 0xdf17ae81ecf31f3cu},
-    {0xaed6a7682a3c6558u, 0x9fa52e6a10508cdbu}, {0x9d5f680d224d9511u, 0xdc5c2ee68e17780eu},
-    {0xaef68f759b0bfce0u, 0x148fc98c7ce1a409u}, {0x932d480a1cc3526cu, 0x9b907f9269304f5eu},
-    {0xdb20e4e42a9d4325u, 0xe7d73fe7b8dddcd1u}, {0x8758b3480c6501aau, 0x4d0d9404cbad311fu},
-    {0xd78699fba462f4fdu, 0x585f8c0abe557761u}, {0x71d855b5c8132242u, 0x243531048b4560a2u},
-    {0x8e48bcb50df78055u, 0x2f10eda9664e10d8u}, {0xc1c418ebaa4e3abdu, 0x4e763ba19fafd651u},
-    {0xe1cd2c2dc8c16828u, 0x7d8bca40f77bd71du}, {0x276d57f54698df38u, 0x868b181ede38b160u},
-    {0xdb20e4e42a9d4325u, 0x8078dc0d4bdb9805u}, {0x34e94c456fba512cu, 0x8f88d0ec6355fffau},
-    {0xee5f89ac2f56b1b0u, 0x57e59e067fafa2e0u}, {0x28bb85465d3634d7u, 0x79c572b7d094a46bu},
-    {0x8c58644ce5312bc5u, 0x658ffdd7d500fa3bu}, {0x0896b10d001a4fd5u, 0xe1c53cde41e8695bu},
-};
+std::string Line(int n, const Pinned& p) {
+  return std::to_string(n) + " " + Hex(p.frames, 16) + " " + Hex(p.shown, 16) + " " +
+         p.frame_calls + " " + p.shown_calls + "\n";
+}
 
-TEST(PinnedOutputTest, EveryPixelAndMarkAsRecorded) {
-  if (std::getenv("FIGEDIT_PIN_RECORD") != nullptr) {
-    std::printf("constexpr Pinned kPinned[kGroups] = {\n");
-    for (int n = 0; n < kGroups; ++n) {
-      const Pinned p = DrawGroup(n);
-      std::printf("    {0x%016llxu, 0x%016llxu},\n", static_cast<unsigned long long>(p.frames),
-                  static_cast<unsigned long long>(p.changes));
-    }
-    std::printf("};\n");
-    GTEST_SKIP() << "recorded; paste the table over kPinned";
+// The recorded groups, in order; fewer when the file is short or cannot be read.
+std::vector<Pinned> ReadPinned(const std::string& path) {
+  std::vector<Pinned> out;
+  std::ifstream in(path);
+  std::string text;
+  while (out.size() < kGroups && std::getline(in, text)) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream fields(text);
+    int n = -1;
+    std::string frames, shown;
+    Pinned p;
+    fields >> n >> frames >> shown >> p.frame_calls >> p.shown_calls;
+    if (!fields || n != static_cast<int>(out.size())) break;
+    p.frames = std::stoull(frames, nullptr, 16);
+    p.shown = std::stoull(shown, nullptr, 16);
+    out.push_back(p);
   }
+  return out;
+}
+
+// The first call whose four digits differ, or -1.
+int FirstDifferingCall(const std::string& want, const std::string& got) {
+  for (int call = 0; call < kCallsPerGroup; ++call) {
+    if (want.compare(static_cast<std::size_t>(call) * 4, 4, got, static_cast<std::size_t>(call) * 4,
+                     4) != 0) {
+      return call;
+    }
+  }
+  return -1;
+}
+
+// Which call of group n first differs, and what it and the call before it drew.
+std::string Explain(int n, const std::string& what, const std::string& want,
+                    const std::string& got) {
+  const int call = FirstDifferingCall(want, got);
+  std::ostringstream out;
+  out << "group " << n << ": " << what;
+  if (call < 0) return out.str() + " (only in the totals)";
+  std::vector<std::string> steps;
+  DrawGroup(n, &steps);
+  out << " first after call " << call << " of " << kCallsPerGroup << ":\n"
+      << steps[static_cast<std::size_t>(call)];
+  if (call > 0)
+    out << "after call " << call - 1 << ":\n" << steps[static_cast<std::size_t>(call - 1)];
+  return out.str();
+}
+
+TEST(PinnedOutputTest, EveryPixelAndShownFrameAsRecorded) {
+  const std::string path = FIGEDIT_PINNED_FILE;
+  if (std::getenv("FIGEDIT_PIN_RECORD") != nullptr) {
+    std::string text =
+        "# What tests/graph_pinned_test.cpp draws: per group its number, the checksums of every\n"
+        "# framebuffer and of every shown frame, then four hex digits per call of each.\n";
+    for (int n = 0; n < kGroups; ++n) text += Line(n, DrawGroup(n));
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(path, text, error)) << path << ": " << error;
+    GTEST_SKIP() << "recorded in " << path;
+  }
+  const std::vector<Pinned> pinned = ReadPinned(path);
+  ASSERT_EQ(pinned.size(), static_cast<std::size_t>(kGroups)) << path << " holds too few groups";
   for (int n = 0; n < kGroups; ++n) {
-    const Pinned p = DrawGroup(n);
-    EXPECT_EQ(p.frames, kPinned[n].frames) << "group " << n << ": the pixels differ";
-    EXPECT_EQ(p.changes, kPinned[n].changes)
-        << "group " << n << ": the changed mark, changed rectangle or damage differ";
+    const Pinned& want = pinned[static_cast<std::size_t>(n)];
+    const Pinned got = DrawGroup(n);
+    if (got.frames != want.frames || got.frame_calls != want.frame_calls) {
+      ADD_FAILURE() << Explain(n, "the pixels differ", want.frame_calls, got.frame_calls);
+    } else if (got.shown != want.shown || got.shown_calls != want.shown_calls) {
+      ADD_FAILURE() << Explain(n, "the shown frames differ", want.shown_calls, got.shown_calls);
+    }
   }
 }
 
