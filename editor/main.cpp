@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "replay/recorder.h"
 #include "replay/recording.h"
 #include "replay/recording_file.h"
+#include "replay/recording_source.h"
 #include "replay/replayer.h"
 
 namespace {
@@ -38,47 +40,29 @@ using namespace figedit;
 // Losing the X display while the editor runs: the editor shuts down as after Esc, and the
 // program ends with this code.
 constexpr int kExitDisplayLost = 3;
+// Memory ran out outside the editor (EX_OSERR of sysexits.h).
+constexpr int kExitOutOfMemory = 71;
 
 int UsageError(const std::string& message) {
   std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";
   return kExitUsage;
 }
 
-// The recording at path, or the exit code and message of why there is none.
-int LoadRecording(const std::string& path, Recording& recording) {
-  std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  int cause = errno;
-  bool read = file != nullptr;
-  if (read) {
-    std::vector<char> buffer(1 << 16);  // off the stack, which may be small
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-      text.append(buffer.data(), got);
-    }
-    cause = errno;
-    read = std::ferror(file) == 0;
-    std::fclose(file);
-  }
-  if (!read) {
-    std::cerr << "figedit: cannot read the recording " << Escaped(path) << ": "
-              << std::strerror(cause) << "\n";
-    return kExitNoInput;
-  }
-  RecordingError error;
-  if (!ParseRecording(text, recording, error)) {
-    std::cerr << "figedit: " << Escaped(path) << ":" << error.Line << ": " << error.Message << "\n";
-    return kExitBadRecording;
-  }
-  return kExitOk;
+// A recording that changed on the disk while it was replayed: the replay stopped there.
+int RecordingChanged(const RecordingError& fault) {
+  std::cerr << "figedit: the recording changed while it was replayed; line " << fault.Line
+            << " now reads wrong: " << fault.Message << "\n";
+  return kExitBadRecording;
 }
 
 // --replay FILE --png OUT.png: no window, as fast as it goes.
-int ReplayToPng(const Recording& recording, const std::string& png_path) {
+int ReplayToPng(const LoadedRecording& recording, const std::string& png_path) {
   bool written = false;
   std::string write_error;
   const ReplayResult result = ReplayHeadless(
-      recording, [&](const Graph& surface) { written = WritePng(surface, png_path, write_error); });
+      *recording.Source, recording.Summary,
+      [&](const Graph& surface) { written = WritePng(surface, png_path, write_error); });
+  if (result.Faulted) return RecordingChanged(result.Fault);
   if (result.ExitCode != kExitOk) {
     std::cerr << "figedit: the recorded run did not start (exit code " << result.ExitCode
               << "); no picture written\n";
@@ -115,14 +99,13 @@ bool StopAsked(SdlPlatform& sdl) {
 // title saying that the replay has ended, until the person closes the window or presses Esc.
 // The recorded run's own Esc ends the replay there, not the program.
 void ReplayInWindow(Editor& editor, Graph& graph, SdlPlatform& sdl, PassClock& clock,
-                    const Recording& recording, const ReplayInput& input) {
+                    const RecordingSummary& summary, ReplayInput& input) {
   auto next = std::chrono::steady_clock::now();
-  while (clock.Pass < recording.EndPass) {
-    // The passes after the last input change nothing: go straight to the last picture.
-    const bool idle = input.AllRead();
-    clock.BeginPass();
+  // Passes that cannot change anything are skipped; after the last one the window waits for
+  // its own events alone.
+  ReplaySteps steps(input, clock, summary);
+  while (steps.Next()) {
     if (!editor.Pass()) break;
-    if (idle) break;
     next += kReplayPassPeriod;
     std::this_thread::sleep_until(next);
     sdl.PollEvents();
@@ -146,7 +129,7 @@ void SayDisplayLost() {
 
 // The editor in the window: as the user drives it, recording what it reads, or fed from a
 // recording.
-int RunInWindow(const CommandLine& options, const Recording* replay) {
+int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   // A recording goes to a temporary file beside its target, which takes the target's name
   // only once the run has started: a run that cannot start leaves an old recording there.
   std::unique_ptr<RecordingFile> record_file;
@@ -172,7 +155,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   // A recorded run is seeded with a number the recording keeps; a replay with that number.
   std::optional<std::uint32_t> seed;
   if (recording) seed = SeedFromClock();
-  if (replay != nullptr) seed = replay->Seed;
+  if (replay != nullptr) seed = replay->Summary.Seed;
   StdRandom random(seed);
 
   PassClock clock;
@@ -203,7 +186,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
     keyboard = std::make_unique<RecordingKeyboard>(sdl, *recorder);
     mouse = std::make_unique<RecordingMouse>(sdl, *recorder);
   } else if (replay != nullptr) {
-    replay_input = std::make_unique<ReplayInput>(*replay, clock);
+    replay_input = std::make_unique<ReplayInput>(*replay->Source, clock);
     keyboard = std::make_unique<ReplayKeyboard>(*replay_input);
     mouse = std::make_unique<ReplayMouse>(*replay_input);
   }
@@ -253,7 +236,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
     }
   }
   if (replay != nullptr) {
-    ReplayInWindow(editor, *graph, sdl, clock, *replay, *replay_input);
+    ReplayInWindow(editor, *graph, sdl, clock, replay->Summary, *replay_input);
   } else {
     while (true) {
       clock.BeginPass();
@@ -264,6 +247,7 @@ int RunInWindow(const CommandLine& options, const Recording* replay) {
   const bool whole = finish_recording(clock.Pass);
   editor.Done();
   if (sdl.DisplayLost()) SayDisplayLost();
+  if (replay_input && replay_input->Faulted()) return RecordingChanged(replay_input->Fault());
   // A recording cut short would be replayed only up to where it stops: say so again at the
   // end, whatever else ended the run.
   if (!whole) {
@@ -296,11 +280,24 @@ int main(int argc, char** argv) {
       return UsageError("--png " + Escaped(options.PngPath) +
                         " is the recording --replay reads; the picture would replace it");
     }
-    Recording recording;
-    const int loaded = LoadRecording(options.ReplayPath, recording);
-    if (loaded != kExitOk) return loaded;
-    if (!options.PngPath.empty()) return ReplayToPng(recording, options.PngPath);
-    return RunInWindow(options, &recording);
+    try {
+      LoadedRecording recording;
+      switch (LoadRecording(options.ReplayPath, recording, std::cerr)) {
+        case LoadResult::Loaded:
+          break;
+        case LoadResult::CannotRead:
+          return kExitNoInput;
+        case LoadResult::Refused:
+          return kExitBadRecording;
+      }
+      if (!options.PngPath.empty()) return ReplayToPng(recording, options.PngPath);
+      return RunInWindow(options, &recording);
+    } catch (const std::bad_alloc&) {
+      // The editor itself meets a full memory without ending (a figure is then not added);
+      // a recording from a pipe, held whole, may not fit.
+      std::cerr << "figedit: out of memory\n";
+      return kExitOutOfMemory;
+    }
   }
   return RunInWindow(options, nullptr);
 }

@@ -1,7 +1,9 @@
 #include "replay/recording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "editor/quoted.h"
 #include "platform/ports.h"
@@ -30,18 +32,37 @@ const KindInfo& Info(InputKind kind) {
   return kKinds[static_cast<std::size_t>(kind)];
 }
 
-// Splits a line into words separated by blanks and tabs.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Bytes a reader asks its source for at a time; a whole line always fits after what is left.
+constexpr std::size_t kReadSize = 1 << 16;
+constexpr std::size_t kBufferSize = kReadSize + kMaxRecordingLine;
+// A version named by the comment is shown in messages; more than this is not a version.
+constexpr std::size_t kMaxVersionLength = 64;
+
+// The words of a line, separated by blanks and tabs; a word that starts with # begins a
+// comment, which runs to the end of the line. Only the first few words are kept: no line of
+// the format has more, and the count says how many there were.
+struct Words {
+  static constexpr std::size_t kKept = 6;
+  std::array<std::string_view, kKept> Word{};
+  std::size_t Count = 0;
+
+  explicit Words(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      if (i < line.size() && line[i] == '#') break;
+      const std::size_t start = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+      if (i > start) {
+        if (Count < kKept) Word[Count] = line.substr(start, i - start);
+        ++Count;
+      }
+    }
   }
-  return words;
-}
+  bool Empty() const { return Count == 0; }
+  std::string_view operator[](std::size_t i) const { return i < kKept ? Word[i] : ""; }
+};
 
 // A whole number, decimal or with 0x hexadecimal, no larger than max.
 bool ParseNumber(std::string_view word, std::uint64_t max, std::uint64_t& value) {
@@ -56,150 +77,6 @@ bool ParseNumber(std::string_view word, std::uint64_t max, std::uint64_t& value)
   return ec == std::errc() && ptr == end && value <= max;
 }
 
-class Parser {
- public:
-  Parser(Recording& recording, RecordingError& error) : recording_(recording), error_(error) {}
-
-  bool Run(std::string_view text) {
-    int line_number = 0;
-    while (!text.empty()) {
-      const std::size_t newline = text.find('\n');
-      std::string_view line = text.substr(0, newline);
-      text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++line_number;
-      if (!Line(line_number, line)) return false;
-    }
-    if (!ended_) {
-      return Fail(line_number + 1, state_ == State::Header
-                                       ? "empty file, not a figedit recording"
-                                       : "the recording ends early: there is "
-                                         "no end line (was the run cut short?)");
-    }
-    return true;
-  }
-
- private:
-  enum class State { Header, Seed, Inputs, Ended };
-
-  bool Fail(int line, std::string message) {
-    error_.Line = line;
-    error_.Message = std::move(message);
-    return false;
-  }
-
-  bool Line(int n, std::string_view line) {
-    if (state_ == State::Header) return Header(n, line);
-    const std::vector<std::string_view> words = Words(line);
-    if (words.empty() || words[0].front() == '#') return true;  // blank or a comment
-    if (state_ == State::Ended) return Fail(n, "nothing may follow the end line");
-    if (state_ == State::Seed) return Seed(n, words);
-    if (words[0] == "end") return End(n, words);
-    return Input(n, words);
-  }
-
-  bool Header(int n, std::string_view line) {
-    const std::string expected =
-        std::string(kRecordingMagic) + " " + std::to_string(kRecordingVersion);
-    const std::vector<std::string_view> words = Words(line);
-    if (words.size() != 3 || words[0] != "figedit" || words[1] != "recording") {
-      return Fail(n, "not a figedit recording: the first line must be '" + expected + "'");
-    }
-    std::uint64_t version = 0;
-    if (!ParseNumber(words[2], 0xFFFF, version) || version == 0) {
-      return Fail(n, "the version " + Quoted(words[2]) + " is not a whole number from 1");
-    }
-    if (version != static_cast<std::uint64_t>(kRecordingVersion)) {
-      return Fail(n, "recording version " + std::to_string(version) +
-                         " is not one this figedit reads (it reads version " +
-                         std::to_string(kRecordingVersion) + ")");
-    }
-    state_ = State::Seed;
-    return true;
-  }
-
-  bool Seed(int n, const std::vector<std::string_view>& words) {
-    std::uint64_t seed = 0;
-    if (words[0] != "seed" || words.size() != 2) {
-      return Fail(n, "expected the seed line 'seed N' after the first line");
-    }
-    if (!ParseNumber(words[1], 0xFFFFFFFFu, seed)) {
-      return Fail(n,
-                  "the seed " + Quoted(words[1]) + " is not a whole number from 0 to 4294967295");
-    }
-    recording_.Seed = static_cast<std::uint32_t>(seed);
-    state_ = State::Inputs;
-    return true;
-  }
-
-  bool PassNumber(int n, std::string_view word, std::uint32_t& pass) {
-    std::uint64_t value = 0;
-    if (!ParseNumber(word, 0xFFFFFFFFu, value)) {
-      return Fail(n, "the pass " + Quoted(word) + " is not a whole number from 0 to 4294967295");
-    }
-    pass = static_cast<std::uint32_t>(value);
-    if (pass < last_pass_) {
-      return Fail(n, "pass " + std::to_string(pass) + " is before pass " +
-                         std::to_string(last_pass_) + " of a line above; passes never go back");
-    }
-    last_pass_ = pass;
-    return true;
-  }
-
-  bool End(int n, const std::vector<std::string_view>& words) {
-    if (words.size() != 2) return Fail(n, "the end line is 'end PASSES'");
-    std::uint32_t passes = 0;
-    if (!PassNumber(n, words[1], passes)) return false;
-    recording_.EndPass = passes;
-    state_ = State::Ended;
-    ended_ = true;
-    return true;
-  }
-
-  bool Input(int n, const std::vector<std::string_view>& words) {
-    if (words.size() < 2) {
-      return Fail(n, "expected 'PASS KIND VALUES...' or 'end PASSES', not " + Quoted(words[0]));
-    }
-    RecordedInput input;
-    if (!PassNumber(n, words[0], input.Pass)) return false;
-    const KindInfo* info = nullptr;
-    for (const KindInfo& k : kKinds) {
-      if (words[1] == k.Name) info = &k;
-    }
-    if (info == nullptr) {
-      return Fail(
-          n, "unknown input " + Quoted(words[1]) + " (known: key, mouse, reset, vector, mode)");
-    }
-    input.Kind = info->Kind;
-    std::size_t count = info->Count;
-    if (info->Kind == InputKind::Key && words.size() >= 3 && words[2] == "0") count = 2;
-    if (words.size() - 2 != count) {
-      if (info->Kind == InputKind::Key) {
-        return Fail(n, "a key line holds one key code, or 0 and a scan code");
-      }
-      return Fail(n, "a " + std::string(info->Name) + " line holds " + std::to_string(count) +
-                         " values, not " + std::to_string(words.size() - 2));
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint64_t value = 0;
-      if (!ParseNumber(words[2 + i], info->Max, value)) {
-        return Fail(n, "the value " + Quoted(words[2 + i]) + " is not a whole number from 0 to " +
-                           std::to_string(info->Max));
-      }
-      input.Values[i] = static_cast<std::uint16_t>(value);
-    }
-    input.Count = static_cast<std::uint8_t>(count);
-    recording_.Inputs.push_back(input);
-    return true;
-  }
-
-  Recording& recording_;
-  RecordingError& error_;
-  State state_ = State::Header;
-  std::uint32_t last_pass_ = 0;
-  bool ended_ = false;
-};
-
 std::string Number(std::uint16_t value, bool hex) {
   char text[16];
   if (hex) {
@@ -210,7 +87,338 @@ std::string Number(std::uint16_t value, bool hex) {
   return text;
 }
 
+std::string ExpectedHeader() {
+  return std::string(kRecordingMagic) + " " + std::to_string(kRecordingVersion);
+}
+
+class TextCursor final : public RecordingSource::Cursor {
+ public:
+  explicit TextCursor(std::string_view text) : text_(text) {}
+  bool Read(char* out, std::size_t size, std::size_t& got) override {
+    got = std::min(size, text_.size());
+    std::memcpy(out, text_.data(), got);
+    text_.remove_prefix(got);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+};
+
 }  // namespace
+
+std::string_view ProgramVersion() {
+  return FIGEDIT_VERSION;
+}
+
+std::unique_ptr<RecordingSource::Cursor> TextSource::Open() {
+  return std::make_unique<TextCursor>(text_);
+}
+
+RecordingReader::RecordingReader(RecordingSource& source)
+    : cursor_(source.Open()), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+RecordingReader::~RecordingReader() = default;
+
+bool RecordingReader::Refill() {
+  if (at_eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  std::size_t got = 0;
+  if (!cursor_->Read(buffer_.get() + end_, std::min(kReadSize, kBufferSize - end_), got)) {
+    read_failed_ = true;
+    at_eof_ = true;
+    return false;
+  }
+  if (got == 0) at_eof_ = true;
+  end_ += got;
+  return got > 0;
+}
+
+RecordingReader::Got RecordingReader::NextLine(std::string_view& line) {
+  std::size_t searched = begin_;
+  while (true) {
+    const char* start = buffer_.get() + begin_;
+    const void* newline = std::memchr(buffer_.get() + searched, '\n', end_ - searched);
+    if (newline != nullptr) {
+      const std::size_t length =
+          static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+      if (length + 1 > kMaxRecordingLine) return Got::TooLong;
+      line = std::string_view(start, length);
+      begin_ += length + 1;
+      ++line_number_;
+      return Got::Line;
+    }
+    searched = end_;
+    if (end_ - begin_ >= kMaxRecordingLine) {
+      // Over long: a cut last line if the file ends soon without another line break, else a
+      // fault. What is looked through is not kept.
+      std::size_t seen = end_ - begin_;
+      begin_ = end_ = 0;
+      while (seen <= kMaxCutTail) {
+        if (!Refill()) {
+          if (read_failed_) return Got::ReadError;
+          line = {};
+          piece_too_long_ = true;
+          return Got::LastPiece;
+        }
+        if (std::memchr(buffer_.get(), '\n', end_) != nullptr) return Got::TooLong;
+        seen += end_;
+        begin_ = end_ = 0;
+      }
+      return Got::TooLong;
+    }
+    if (at_eof_) {
+      if (read_failed_) return Got::ReadError;
+      if (begin_ == end_) return Got::Eof;
+      line = std::string_view(start, end_ - begin_);
+      begin_ = end_;
+      return Got::LastPiece;
+    }
+    const std::size_t offset = searched - begin_;
+    Refill();
+    searched = begin_ + offset;
+  }
+}
+
+RecordingReader::Item RecordingReader::Fail(std::uint64_t line, std::string message) {
+  fault_.Line = line;
+  fault_.Message = std::move(message);
+  done_ = Item::Fault;
+  return Item::Fault;
+}
+
+RecordingReader::Item RecordingReader::ReadHeader(RecordingSummary& header, RecordingError& error) {
+  const auto fail = [&](std::uint64_t line, std::string message) {
+    Fail(line, std::move(message));
+    error = fault_;
+    return Item::Fault;
+  };
+  if (header_read_) return fail(line_number_, "the header was read twice");
+  header_read_ = true;
+  // A byte-order mark, as some editors put before UTF-8 text, is not part of the first line.
+  while (end_ - begin_ < kByteOrderMark.size() && Refill()) {
+  }
+  if (std::string_view(buffer_.get() + begin_, end_ - begin_).substr(0, 3) == kByteOrderMark) {
+    begin_ += kByteOrderMark.size();
+  }
+
+  std::string_view line;
+  Got got = NextLine(line);
+  if (got == Got::Eof) return fail(1, "empty file, not a figedit recording");
+  if (got == Got::ReadError) return fail(1, "the file could not be read");
+  if (got != Got::Line) {
+    // A first line cut in half, or none at all.
+    const Words words(line);
+    if (got == Got::LastPiece && words.Count > 0 && words[0] == "figedit") {
+      return fail(1, "the recording was cut short in its first line: there is nothing to replay");
+    }
+    return fail(1, "not a figedit recording: the first line must be '" + ExpectedHeader() + "'");
+  }
+  {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const Words words(line);
+    if (words.Count != 3 || words[0] != "figedit" || words[1] != "recording") {
+      return fail(1, "not a figedit recording: the first line must be '" + ExpectedHeader() + "'");
+    }
+    std::uint64_t version = 0;
+    if (!ParseNumber(words[2], 0xFFFF, version) || version == 0) {
+      return fail(1, "the version " + Quoted(words[2]) + " is not a whole number from 1");
+    }
+    if (version != static_cast<std::uint64_t>(kRecordingVersion)) {
+      return fail(1, "recording version " + std::to_string(version) +
+                         " is not one this figedit reads (it reads version " +
+                         std::to_string(kRecordingVersion) + ")");
+    }
+  }
+
+  header.RecordedBy.clear();
+  while (true) {
+    got = NextLine(line);
+    if (got == Got::TooLong) {
+      return fail(line_number_ + 1,
+                  "the line is longer than " + std::to_string(kMaxRecordingLine) + " bytes");
+    }
+    if (got == Got::ReadError) return fail(line_number_ + 1, "the file could not be read");
+    if (got != Got::Line) {
+      return fail(line_number_ + 1,
+                  "the recording was cut short before its seed line: there is nothing to replay");
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, kRecordedByComment.size()) == kRecordedByComment) {
+      const Words version(line.substr(kRecordedByComment.size()));
+      if (version.Count == 1 && version[0].size() <= kMaxVersionLength) {
+        header.RecordedBy = std::string(version[0]);
+      }
+    }
+    const Words words(line);
+    if (words.Empty()) continue;  // blank or a comment
+    std::uint64_t seed = 0;
+    if (words[0] != "seed" || words.Count != 2) {
+      return fail(line_number_, "expected the seed line 'seed N' after the first line");
+    }
+    if (!ParseNumber(words[1], 0xFFFFFFFFu, seed)) {
+      return fail(line_number_,
+                  "the seed " + Quoted(words[1]) + " is not a whole number from 0 to 4294967295");
+    }
+    header.Seed = static_cast<std::uint32_t>(seed);
+    return Item::Input;
+  }
+}
+
+// What one line holds: nothing (blank, a comment), an input, the end line, or a fault, which
+// Fail has kept.
+RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool whole,
+                                                 RecordedInput& input) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const Words words(line);
+  if (words.Empty()) return Item::Cut;  // stands for "nothing here"
+  // A piece of a last line is never failed on: it is a cut line, unless it is a whole end.
+  const std::uint64_t n = whole ? line_number_ : line_number_ + 1;
+  const auto fail = [&](std::string message) { return Fail(n, std::move(message)); };
+  const auto pass_number = [&](std::string_view word, std::uint32_t& pass) {
+    std::uint64_t value = 0;
+    if (!ParseNumber(word, 0xFFFFFFFFu, value)) {
+      fail("the pass " + Quoted(word) + " is not a whole number from 0 to 4294967295");
+      return false;
+    }
+    pass = static_cast<std::uint32_t>(value);
+    if (pass < last_pass_) {
+      fail("pass " + std::to_string(pass) + " is before pass " + std::to_string(last_pass_) +
+           " of a line above; passes never go back");
+      return false;
+    }
+    return true;
+  };
+
+  if (end_seen_) return fail("nothing may follow the end line");
+  if (words[0] == "end") {
+    if (words.Count != 2) return fail("the end line is 'end PASSES'");
+    std::uint32_t passes = 0;
+    if (!pass_number(words[1], passes)) return Item::Fault;
+    last_pass_ = passes;
+    end_pass_ = passes;
+    end_seen_ = true;
+    return Item::End;
+  }
+  if (words.Count < 2) {
+    return fail("expected 'PASS KIND VALUES...' or 'end PASSES', not " + Quoted(words[0]));
+  }
+  if (!pass_number(words[0], input.Pass)) return Item::Fault;
+  const KindInfo* info = nullptr;
+  for (const KindInfo& k : kKinds) {
+    if (words[1] == k.Name) info = &k;
+  }
+  if (info == nullptr) {
+    return fail("unknown input " + Quoted(words[1]) + " (known: key, mouse, reset, vector, mode)");
+  }
+  input.Kind = info->Kind;
+  input.Values = {};
+  const std::size_t given = words.Count - 2;
+  std::size_t count = info->Count;
+  if (info->Kind == InputKind::Key) {
+    // The count follows from the first value, however it is written: 0 (0x0, 00) is the
+    // prefix of an extended key, whose scan code follows.
+    std::uint64_t first = 0;
+    if (given == 0 || given > 2) return fail("a key line holds one key code, or 0 and a scan code");
+    if (!ParseNumber(words[2], info->Max, first)) {
+      return fail("the value " + Quoted(words[2]) + " is not a whole number from 0 to " +
+                  std::to_string(info->Max));
+    }
+    count = first == 0 ? 2 : 1;
+  }
+  if (given != count) {
+    if (info->Kind == InputKind::Key) {
+      return fail("a key line holds one key code, or 0 and a scan code");
+    }
+    return fail("a " + std::string(info->Name) + " line holds " + std::to_string(count) +
+                " values, not " + std::to_string(given));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t value = 0;
+    if (!ParseNumber(words[2 + i], info->Max, value)) {
+      return fail("the value " + Quoted(words[2 + i]) + " is not a whole number from 0 to " +
+                  std::to_string(info->Max));
+    }
+    input.Values[i] = static_cast<std::uint16_t>(value);
+  }
+  input.Count = static_cast<std::uint8_t>(count);
+  last_pass_ = input.Pass;
+  return Item::Input;
+}
+
+RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError& error) {
+  while (done_ == Item::Input) {
+    // Runs of blank lines, which a file of any length may be, cost a byte each.
+    const char* const buffer = buffer_.get();
+    while (begin_ < end_ && buffer[begin_] == '\n') {
+      ++begin_;
+      ++line_number_;
+    }
+    std::string_view line;
+    const Got got = NextLine(line);
+    if (got == Got::TooLong) {
+      Fail(line_number_ + 1,
+           "the line is longer than " + std::to_string(kMaxRecordingLine) + " bytes");
+      break;
+    }
+    if (got == Got::ReadError) {
+      Fail(line_number_ + 1, "the file could not be read");
+      break;
+    }
+    if (got == Got::Eof) {
+      done_ = end_seen_ ? Item::End : Item::Cut;
+      break;
+    }
+    if (got == Got::LastPiece) {
+      // The file ends inside a line: a run cut short mid-write. Only a whole end line (a
+      // file written by hand often has no last line break) is taken from it.
+      const RecordingError kept = fault_;
+      RecordedInput ignored;
+      const Item item = piece_too_long_ ? Item::Input : Interpret(line, false, ignored);
+      if (item == Item::End) {
+        done_ = Item::End;
+      } else if (item == Item::Cut) {  // blank, or a comment
+        done_ = end_seen_ ? Item::End : Item::Cut;
+      } else if (end_seen_) {
+        if (item != Item::Fault) Fail(line_number_ + 1, "nothing may follow the end line");
+        done_ = Item::Fault;
+      } else {
+        cut_line_dropped_ = true;
+        fault_ = kept;
+        done_ = Item::Cut;
+      }
+      break;
+    }
+    const Item item = Interpret(line, true, input);
+    if (item == Item::Input) return Item::Input;
+    if (item == Item::Fault) break;
+    // A blank line, a comment, or the end line, after which only those may come.
+  }
+  if (done_ == Item::Fault) error = fault_;
+  return done_;
+}
+
+bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error) {
+  RecordingReader reader(source);
+  RecordingSummary found;
+  if (reader.ReadHeader(found, error) == RecordingReader::Item::Fault) return false;
+  RecordedInput input;
+  RecordingReader::Item item;
+  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) ++found.Inputs;
+  if (item == RecordingReader::Item::Fault) return false;
+  found.Cut = item == RecordingReader::Item::Cut;
+  found.EndPass = found.Cut ? 0 : reader.EndPass();
+  if (found.Cut) {
+    found.LastWholeLine = reader.Lines();
+    found.CutLineDropped = reader.CutLineDropped();
+  }
+  summary = std::move(found);
+  return true;
+}
 
 std::array<std::uint16_t, 3> DefaultAnswer(InputKind kind) {
   switch (kind) {
@@ -228,15 +436,27 @@ std::array<std::uint16_t, 3> DefaultAnswer(InputKind kind) {
 }
 
 bool ParseRecording(std::string_view text, Recording& recording, RecordingError& error) {
+  TextSource source(text);
+  RecordingReader reader(source);
+  RecordingSummary header;
+  if (reader.ReadHeader(header, error) == RecordingReader::Item::Fault) return false;
   Recording parsed;
-  if (!Parser(parsed, error).Run(text)) return false;
+  parsed.Seed = header.Seed;
+  RecordedInput input;
+  RecordingReader::Item item;
+  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) {
+    parsed.Inputs.push_back(input);
+  }
+  if (item == RecordingReader::Item::Fault) return false;
+  parsed.Cut = item == RecordingReader::Item::Cut;
+  parsed.EndPass = parsed.Cut ? 0 : reader.EndPass();
   recording = std::move(parsed);
   return true;
 }
 
 std::string FormatHeader(std::uint32_t seed) {
-  return std::string(kRecordingMagic) + " " + std::to_string(kRecordingVersion) + "\nseed " +
-         std::to_string(seed) + "\n";
+  return ExpectedHeader() + "\n" + std::string(kRecordedByComment) + " " +
+         std::string(ProgramVersion()) + "\nseed " + std::to_string(seed) + "\n";
 }
 
 std::string FormatInput(const RecordedInput& input) {
@@ -259,7 +479,7 @@ std::string FormatEnd(std::uint32_t passes) {
 std::string FormatRecording(const Recording& recording) {
   std::string text = FormatHeader(recording.Seed);
   for (const RecordedInput& input : recording.Inputs) text += FormatInput(input);
-  text += FormatEnd(recording.EndPass);
+  if (!recording.Cut) text += FormatEnd(recording.EndPass);
   return text;
 }
 

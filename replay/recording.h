@@ -1,11 +1,16 @@
 // Recordings of a run: the random seed and every input the editor read, each with the number
 // of the pass that read it, in a small line-based text format (docs/recording-format.md).
-// This file holds the data, the parser and the writer of single lines; the recorder and the
-// replay adapters are beside it.
+// This file holds the data, the streaming reader and the writer of single lines; the file
+// source, the recorder and the replay adapters are beside it.
+//
+// A recording may come from a stranger and may be of any length, so it is never held whole:
+// the reader goes through it line by line, each line bounded, in memory that does not grow
+// with the file, and several readers may go through one source each at its own pace.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +19,19 @@ namespace figedit {
 
 inline constexpr int kRecordingVersion = 1;
 inline constexpr std::string_view kRecordingMagic = "figedit recording";
+// The comment that names the program that wrote a recording; readers that do not know it
+// skip it as any comment.
+inline constexpr std::string_view kRecordedByComment = "# recorded by figedit";
+// The longest line a recording may hold, its line break included. The longest line the
+// program writes is under 40 bytes; the rest is room for comments.
+inline constexpr std::size_t kMaxRecordingLine = 4096;
+// How far a reader looks past an over-long line for the end of the file: a last line cut by
+// a crash or a power loss (often a tail of zero bytes) is dropped as cut, a longer one is
+// refused.
+inline constexpr std::size_t kMaxCutTail = 1 << 20;
+
+// This build's version, as the recording's comment names it.
+std::string_view ProgramVersion();
 
 // What one line of a recording carries. Keys are queued; the other kinds are answers that
 // hold until the next line of the same kind.
@@ -37,27 +55,120 @@ struct RecordedInput {
 // What an answer kind gives before its first line.
 std::array<std::uint16_t, 3> DefaultAnswer(InputKind kind);
 
+struct RecordingError {
+  std::uint64_t Line = 0;  // 1-based; the line after the last for a file that ends too soon
+  std::string Message;
+};
+
+// What a whole recording holds besides its inputs, as a first read through it finds.
+struct RecordingSummary {
+  std::uint32_t Seed = 0;
+  std::string RecordedBy;           // the program version its comment names; empty if none
+  std::uint32_t EndPass = 0;        // the number of passes the run made; 0 when cut
+  bool Cut = false;                 // no end line: the run was cut short
+  std::uint64_t LastWholeLine = 0;  // of a cut recording: its last whole line
+  bool CutLineDropped = false;      // of a cut recording: its last line was cut in half
+  std::uint64_t Inputs = 0;
+};
+
+// The bytes of a recording, read from the start by each reader that opens it.
+class RecordingSource {
+ public:
+  class Cursor {
+   public:
+    virtual ~Cursor() = default;
+    // Up to size bytes into out; got is 0 at the end. False on a read error.
+    virtual bool Read(char* out, std::size_t size, std::size_t& got) = 0;
+  };
+  virtual ~RecordingSource() = default;
+  virtual std::unique_ptr<Cursor> Open() = 0;
+};
+
+// A recording held in memory (tests, the fuzzer, a recording read from a pipe).
+class TextSource final : public RecordingSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  std::unique_ptr<Cursor> Open() override;
+
+ private:
+  std::string_view text_;
+};
+
+// Reads one recording from its source, line by line.
+class RecordingReader {
+ public:
+  explicit RecordingReader(RecordingSource& source);
+  ~RecordingReader();
+  RecordingReader(const RecordingReader&) = delete;
+  RecordingReader& operator=(const RecordingReader&) = delete;
+
+  enum class Item {
+    Input,  // `input` holds the next input
+    End,    // the end line; EndPass() holds its passes
+    Cut,    // the file ended without an end line
+    Fault,  // `error` holds the fault and its line
+  };
+
+  // The first line, the seed and the version comment; Fault unless the file starts as a
+  // recording this version reads. Called once, before Next.
+  Item ReadHeader(RecordingSummary& header, RecordingError& error);
+  // The next input. After End, Cut or Fault it gives the same again.
+  Item Next(RecordedInput& input, RecordingError& error);
+
+  std::uint32_t EndPass() const { return end_pass_; }
+  // Lines read so far, comments and blank lines included; on Cut, the last whole line.
+  std::uint64_t Lines() const { return line_number_; }
+  // On Cut: whether an unfinished last line was dropped.
+  bool CutLineDropped() const { return cut_line_dropped_; }
+
+ private:
+  enum class Got { Line, LastPiece, Eof, TooLong, ReadError };
+  Got NextLine(std::string_view& line);
+  bool Refill();
+  Item Fail(std::uint64_t line, std::string message);
+  Item Interpret(std::string_view line, bool whole, RecordedInput& input);
+
+  std::unique_ptr<RecordingSource::Cursor> cursor_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+  std::size_t end_ = 0;
+  bool at_eof_ = false;
+  bool read_failed_ = false;
+  std::uint64_t line_number_ = 0;
+  std::uint32_t last_pass_ = 0;
+  std::uint32_t end_pass_ = 0;
+  bool end_seen_ = false;
+  bool header_read_ = false;
+  bool cut_line_dropped_ = false;
+  bool piece_too_long_ = false;  // the last piece of the file was an over-long line
+  Item done_ = Item::Input;      // End, Cut or Fault once reached
+  RecordingError fault_;
+};
+
+// Reads the whole recording once, in bounded memory: its summary, or the first fault with
+// its line. A cut recording is accepted (summary.Cut).
+bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error);
+
+// A recording held whole, for tests and for writing one out.
 struct Recording {
   std::uint32_t Seed = 0;
   std::vector<RecordedInput> Inputs;  // in the order the editor read them
   std::uint32_t EndPass = 0;          // the number of passes the run made
+  bool Cut = false;                   // no end line (EndPass is then 0)
 };
 
-struct RecordingError {
-  int Line = 0;  // 1-based; the line after the last for a recording that ends early
-  std::string Message;
-};
-
-// Reads a whole recording. False, with the first fault and its line, when the text is not a
-// recording this version reads, holds a malformed line, or ends before its end line.
+// Reads a whole recording from text. False, with the first fault and its line, when the text
+// is not a recording this version reads or holds a malformed line. A cut recording (no end
+// line) is read with Cut set.
 bool ParseRecording(std::string_view text, Recording& recording, RecordingError& error);
 
-// The header lines, one input line and the end line, each with its line break.
+// The header lines (with the version comment), one input line and the end line, each with
+// its line break.
 std::string FormatHeader(std::uint32_t seed);
 std::string FormatInput(const RecordedInput& input);
 std::string FormatEnd(std::uint32_t passes);
 
-// A whole recording as text; ParseRecording reads it back unchanged.
+// A whole recording as text; ParseRecording reads it back unchanged. A cut one has no end.
 std::string FormatRecording(const Recording& recording);
 
 }  // namespace figedit

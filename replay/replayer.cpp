@@ -14,8 +14,11 @@ class NoDisplay final : public Display {
  public:
   bool Open() override { return true; }
   void Close() override {}
-  void Show(Graph& surface) override { surface.TakeChanged(); }
+  void Show(Graph& surface) override {
+    if (surface.TakeChanged()) ++frames;
+  }
   void WaitForInput(const Graph&) override {}
+  std::uint64_t frames = 0;
 };
 
 // Start-up failures of a replayed run go nowhere: the caller reports the exit code.
@@ -25,47 +28,100 @@ class NoConsole final : public Console {
   void WaitKey() override {}
 };
 
+std::size_t Index(InputKind kind) {
+  return static_cast<std::size_t>(kind);
+}
+
 }  // namespace
 
-ReplayInput::ReplayInput(const Recording& recording, const PassClock& clock) : clock_(clock) {
+ReplayInput::ReplayInput(RecordingSource& source, const PassClock& clock) : clock_(clock) {
   for (int k = 0; k < kInputKinds; ++k) {
-    queues_[k].Last = DefaultAnswer(static_cast<InputKind>(k));
-  }
-  for (const RecordedInput& input : recording.Inputs) {
-    queues_[static_cast<std::size_t>(input.Kind)].Lines.push_back(input);
+    Queue& queue = queues_[k];
+    queue.Last = DefaultAnswer(static_cast<InputKind>(k));
+    queue.Reader = std::make_unique<RecordingReader>(source);
+    RecordingSummary header;
+    RecordingError error;
+    if (queue.Reader->ReadHeader(header, error) == RecordingReader::Item::Fault) {
+      queue.Done = true;
+      if (!faulted_) {
+        faulted_ = true;
+        fault_ = error;
+      }
+    }
   }
 }
 
-bool ReplayInput::KeyWaiting() const {
-  const Queue& keys = queues_[static_cast<std::size_t>(InputKind::Key)];
-  return keys.Next < keys.Lines.size() && keys.Lines[keys.Next].Pass <= clock_.Pass;
+bool ReplayInput::Front(InputKind kind, const RecordedInput*& front) {
+  Queue& queue = queues_[Index(kind)];
+  while (!queue.HasFront && !queue.Done) {
+    RecordingError error;
+    switch (queue.Reader->Next(queue.Front, error)) {
+      case RecordingReader::Item::Input:
+        queue.HasFront = queue.Front.Kind == kind;
+        break;
+      case RecordingReader::Item::Fault:
+        if (!faulted_) {
+          faulted_ = true;
+          fault_ = error;
+        }
+        queue.Done = true;
+        break;
+      case RecordingReader::Item::End:
+      case RecordingReader::Item::Cut:
+        queue.Done = true;
+        break;
+    }
+  }
+  front = queue.HasFront ? &queue.Front : nullptr;
+  return queue.HasFront;
+}
+
+bool ReplayInput::KeyWaiting() {
+  const RecordedInput* key = nullptr;
+  return Front(InputKind::Key, key) && key->Pass <= clock_.Pass;
 }
 
 std::uint8_t ReplayInput::ReadKey() {
   if (!KeyWaiting()) return 0;
-  Queue& keys = queues_[static_cast<std::size_t>(InputKind::Key)];
-  const RecordedInput& line = keys.Lines[keys.Next];
-  const std::uint8_t code = static_cast<std::uint8_t>(line.Values[key_part_]);
-  if (++key_part_ >= line.Count) {
+  Queue& keys = queues_[Index(InputKind::Key)];
+  const std::uint8_t code = static_cast<std::uint8_t>(keys.Front.Values[key_part_]);
+  ++taken_;
+  if (++key_part_ >= keys.Front.Count) {
     key_part_ = 0;
-    ++keys.Next;
+    keys.HasFront = false;
   }
   return code;
 }
 
 std::array<std::uint16_t, 3> ReplayInput::Answer(InputKind kind) {
-  Queue& queue = queues_[static_cast<std::size_t>(kind)];
-  if (queue.Next < queue.Lines.size() && queue.Lines[queue.Next].Pass <= clock_.Pass) {
-    queue.Last = queue.Lines[queue.Next++].Values;
+  Queue& queue = queues_[Index(kind)];
+  const RecordedInput* line = nullptr;
+  if (Front(kind, line) && line->Pass <= clock_.Pass) {
+    queue.Last = line->Values;
+    queue.HasFront = false;
+    ++taken_;
   }
   return queue.Last;
 }
 
-bool ReplayInput::AllRead() const {
-  for (const Queue& queue : queues_) {
-    if (queue.Next < queue.Lines.size()) return false;
+bool ReplayInput::AllRead() {
+  for (int k = 0; k < kInputKinds; ++k) {
+    const RecordedInput* front = nullptr;
+    if (Front(static_cast<InputKind>(k), front)) return false;
   }
   return true;
+}
+
+bool ReplayInput::NextNewInput(std::uint32_t& pass) {
+  bool found = false;
+  for (int k = 0; k < kInputKinds; ++k) {
+    const RecordedInput* front = nullptr;
+    // A line available already, but not taken, is behind no call the editor makes now.
+    if (!Front(static_cast<InputKind>(k), front) || front->Pass <= clock_.Pass) continue;
+    if (!found || front->Pass < pass) pass = front->Pass;
+    found = true;
+  }
+  return found;
 }
 
 FarPointer ReplayMouse::GetIntVec33() {
@@ -90,39 +146,101 @@ std::uint8_t ReplayMouse::GetVideoMode() {
   return static_cast<std::uint8_t>(input_.Answer(InputKind::Mode)[0]);
 }
 
-ReplayResult ReplayHeadless(const Recording& recording,
-                            const std::function<void(const Graph&)>& last_frame) {
+ReplaySteps::ReplaySteps(ReplayInput& input, PassClock& clock, const RecordingSummary& summary)
+    : input_(input),
+      clock_(clock),
+      end_pass_(summary.Cut ? 0xFFFFFFFFu : summary.EndPass),
+      cut_(summary.Cut) {}
+
+bool ReplaySteps::Next() {
+  if (input_.Faulted()) return false;
+  if (ran_ && input_.Taken() == taken_ && (skip_ || cut_)) {
+    // The pass just run read nothing: until a line becomes available, every pass would do
+    // what it did.
+    std::uint32_t next = 0;
+    const bool more = input_.NextNewInput(next);
+    if (cut_ && !more) return false;
+    if (!skip_) {
+      // Pass by pass; a cut recording still ends once nothing more can come.
+    } else if (!more || next > end_pass_) {
+      if (!cut_) clock_.Pass = end_pass_;
+      return false;
+    } else {
+      clock_.Pass = next - 1;
+    }
+  }
+  if (clock_.Pass >= end_pass_) return false;
+  ran_ = true;
+  taken_ = input_.Taken();
+  clock_.BeginPass();
+  return true;
+}
+
+ReplayResult ReplayHeadless(RecordingSource& source, const RecordingSummary& summary,
+                            const std::function<void(const Graph&)>& last_frame,
+                            const ReplayOptions& options) {
   PassClock clock;
-  ReplayInput input(recording, clock);
-  ReplayKeyboard keyboard(input);
-  ReplayMouse mouse(input);
+  ReplayInput input(source, clock);
+  ReplayKeyboard replay_keyboard(input);
+  ReplayMouse replay_mouse(input);
+  Keyboard* keyboard = &replay_keyboard;
+  MouseDriverPort* mouse = &replay_mouse;
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<RecordingKeyboard> recording_keyboard;
+  std::unique_ptr<RecordingMouse> recording_mouse;
+  if (options.Rerecord != nullptr) {
+    recorder = std::make_unique<Recorder>(*options.Rerecord, clock, summary.Seed);
+    recording_keyboard = std::make_unique<RecordingKeyboard>(replay_keyboard, *recorder);
+    recording_mouse = std::make_unique<RecordingMouse>(replay_mouse, *recorder);
+    keyboard = recording_keyboard.get();
+    mouse = recording_mouse.get();
+  }
   NoDisplay display;
   NoConsole console;
-  StdRandom random(recording.Seed);
+  StdRandom random(summary.Seed);
   // The framebuffer is large: off the stack.
   const auto surface = std::make_unique<Graph>(display);
   Graph& graph = *surface;
-  Editor editor({graph, keyboard, mouse, console, random});
+  Editor editor({graph, *keyboard, *mouse, console, random});
 
   ReplayResult result;
   result.ExitCode = editor.Init();
-  if (result.ExitCode != kExitOk) return result;
-  while (clock.Pass < recording.EndPass) {
-    // Once every line has been read, a pass reads no key and the same mouse answer as the
-    // one before: it changes nothing, and neither would any pass after it. The rest are
-    // skipped, so that "end 4000000000" does not hold a replay for hours.
-    const bool idle = input.AllRead();
-    clock.BeginPass();
-    ++result.Passes;
-    if (!editor.Pass()) {
-      result.Quit = true;
-      break;
+  if (result.ExitCode == kExitOk) {
+    ReplaySteps steps(input, clock, summary);
+    steps.SetSkipping(options.SkipIdlePasses);
+    while (steps.Next()) {
+      ++result.Passes;
+      if (!editor.Pass()) {
+        result.Quit = true;
+        break;
+      }
     }
-    if (idle) break;
+    if (last_frame) last_frame(graph);
+    if (options.AtEnd) options.AtEnd(editor, graph);
   }
-  if (last_frame) last_frame(graph);
+  result.LastPass = clock.Pass;
+  if (recorder) recorder->Finish(clock.Pass);
   editor.Done();
+  result.Frames = display.frames;
+  result.Faulted = input.Faulted();
+  if (result.Faulted) result.Fault = input.Fault();
   return result;
+}
+
+ReplayResult ReplayHeadless(const Recording& recording,
+                            const std::function<void(const Graph&)>& last_frame,
+                            const ReplayOptions& options) {
+  const std::string text = FormatRecording(recording);
+  TextSource source(text);
+  RecordingSummary summary;
+  RecordingError error;
+  if (!CheckRecording(source, summary, error)) {
+    ReplayResult result;
+    result.Faulted = true;
+    result.Fault = error;
+    return result;
+  }
+  return ReplayHeadless(source, summary, last_frame, options);
 }
 
 }  // namespace figedit

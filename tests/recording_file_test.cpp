@@ -75,7 +75,7 @@ TEST_F(RecordingFileTest, ARunThatCrashesOnAKeyLeavesThatKeyInTheFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
-  EXPECT_EQ(Contents(path), "figedit recording 1\nseed 5\n1 key 108\n");
+  EXPECT_EQ(Contents(path), FormatHeader(5) + "1 key 108\n");
 }
 
 TEST_F(RecordingFileTest, AnOldRecordingIsReplacedOnlyOnceTheRunHasStarted) {

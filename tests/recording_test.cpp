@@ -3,12 +3,16 @@
 // recorded call got, however the answers changed within and across passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
+#include "editor/quoted.h"
 #include "platform/headless/headless.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
@@ -55,7 +59,7 @@ TEST(RecordingFormatTest, ReadsEveryKindOfLine) {
 struct BadRecording {
   const char* Name;
   std::string Text;
-  int Line;
+  std::uint64_t Line;
   const char* Reason;  // a part of the message
 };
 
@@ -70,9 +74,16 @@ TEST(RecordingFormatTest, BadRecordingsAreRefusedAtTheirLine) {
       {"no seed", "figedit recording 1\n0 key 108\nend 1\n", 2, "seed line"},
       {"seed too big", "figedit recording 1\nseed 4294967296\nend 0\n", 2, "4294967296"},
       {"seed not a number", "figedit recording 1\nseed x\nend 0\n", 2, "'x'"},
-      {"header only", "figedit recording 1\n", 2, "ends early"},
-      {"cut short", h + "0 mouse 0 1 2\n3 key 108\n", 5, "ends early"},
-      {"cut mid-line", h + "0 mouse 0 1 2\n3 key", 4, "one key code"},
+      {"header only", "figedit recording 1\n", 2, "cut short before its seed line"},
+      {"seed line cut", "figedit recording 1\nseed 12", 2, "cut short before its seed line"},
+      {"first line cut", "figedit recor", 1, "cut short in its first line"},
+      {"over-long line", h + std::string(5000, 'x') + "\nend 1\n", 3, "longer than 4096"},
+      {"over-long first line", std::string(5000, '\0'), 1, "not a figedit recording"},
+      {"a broken line after the end", h + "end 1\n2 key", 4, "nothing may follow"},
+      {"key 00 is no lone key", h + "1 key 00\nend 1\n", 3, "0 and a scan code"},
+      {"key 0x0 needs its scan code", h + "1 key 0x0\nend 1\n", 3, "0 and a scan code"},
+      {"key code not a number", h + "1 key x\nend 1\n", 3, "'x'"},
+      {"a comment is a whole word", h + "1 key 108#l\nend 1\n", 3, "'108#l'"},
       {"unknown kind", h + "1 joystick 3\nend 1\n", 3, "unknown input 'joystick'"},
       {"no kind", h + "1\nend 1\n", 3, "expected 'PASS KIND"},
       {"word for a pass", h + "one key 108\nend 1\n", 3, "the pass 'one'"},
@@ -105,6 +116,170 @@ TEST(RecordingFormatTest, BadRecordingsAreRefusedAtTheirLine) {
     EXPECT_EQ(r.Seed, 1234u) << "a refused recording changed the result";
     EXPECT_TRUE(r.Inputs.empty());
   }
+}
+
+TEST(RecordingFormatTest, ReadsWhatAHandWriterWouldExpect) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<RecordedInput> Inputs;
+    std::uint32_t EndPass;
+  } cases[] = {
+      {"a UTF-8 byte-order mark",
+       "\xEF\xBB\xBF" + std::string(kHeader) + "1 key 108\nend 1\n",
+       {{1, InputKind::Key, 1, {108, 0, 0}}},
+       1},
+      {"comments after the words",
+       "figedit recording 1 # mine\nseed 7 # any\n1 key 108 # l\n2 mouse 1 2 3\t#\nend 4 # done\n",
+       {{1, InputKind::Key, 1, {108, 0, 0}}, {2, InputKind::Mouse, 3, {1, 2, 3}}},
+       4},
+      {"the extended prefix by its value",
+       std::string(kHeader) + "1 key 0x0 72\n2 key 00 0x50\n3 key 0x6C\nend 3\n",
+       {{1, InputKind::Key, 2, {0, 72, 0}},
+        {2, InputKind::Key, 2, {0, 80, 0}},
+        {3, InputKind::Key, 1, {108, 0, 0}}},
+       3},
+      {"no line break after the end line",
+       std::string(kHeader) + "1 key 114\nend 6",
+       {{1, InputKind::Key, 1, {114, 0, 0}}},
+       6},
+      {"the end line, then a comment without a line break",
+       std::string(kHeader) + "end 2\n# the last word",
+       {},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Recording r;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(c.Text, r, error)) << error.Line << ": " << error.Message;
+    EXPECT_EQ(r.Seed, 7u);
+    EXPECT_FALSE(r.Cut);
+    EXPECT_EQ(r.EndPass, c.EndPass);
+    EXPECT_EQ(r.Inputs, c.Inputs);
+  }
+}
+
+TEST(RecordingFormatTest, TheHeaderNamesTheProgramThatWroteIt) {
+  const std::string written = FormatHeader(7) + "end 0\n";
+  TextSource source(written);
+  RecordingSummary summary;
+  RecordingError error;
+  ASSERT_TRUE(CheckRecording(source, summary, error)) << error.Message;
+  EXPECT_EQ(summary.RecordedBy, ProgramVersion());
+  EXPECT_FALSE(ProgramVersion().empty());
+  // Readers before the comment was written skip it as any comment; files without it name
+  // no program.
+  const std::string older = "figedit recording 1\n# recorded by figedit 0.9-beta\nseed 7\nend 0\n";
+  TextSource older_source(older);
+  ASSERT_TRUE(CheckRecording(older_source, summary, error)) << error.Message;
+  EXPECT_EQ(summary.RecordedBy, "0.9-beta");
+  const std::string unnamed = std::string(kHeader) + "end 0\n";
+  TextSource plain(unnamed);
+  ASSERT_TRUE(CheckRecording(plain, summary, error)) << error.Message;
+  EXPECT_EQ(summary.RecordedBy, "");
+}
+
+// A recording cut at every byte, as a crash, a kill or a power loss may leave it: each piece
+// is refused with a line named (only while its header is unfinished) or replays the whole
+// lines it holds, with the cut noted at its last whole line.
+TEST(CutRecordingTest, ARecordingCutAtEveryByteReplaysItsWholeLinesOrIsRefusedAtALine) {
+  const std::string full = FormatHeader(11) +
+                           "0 mouse 0 320 240\n"
+                           "1 key 108\n"
+                           "2 key 0 77\n"
+                           "3 mouse 1 320 240\n"
+                           "4 mouse 1 360 250\n"
+                           "# a comment\n"
+                           "5 mouse 0 360 250\n"
+                           "6 key 9\n"
+                           "end 8\n";
+  const std::size_t header = FormatHeader(11).size();
+  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut));
+    const std::string piece = full.substr(0, cut);
+    TextSource source(piece);
+    RecordingSummary summary;
+    RecordingError error;
+    const bool accepted = CheckRecording(source, summary, error);
+    if (cut < header) {
+      ASSERT_FALSE(accepted);
+      EXPECT_GE(error.Line, 1u);
+      EXPECT_LE(error.Line, 3u) << error.Message;
+      EXPECT_FALSE(error.Message.empty());
+      continue;
+    }
+    ASSERT_TRUE(accepted) << error.Line << ": " << error.Message;
+    const std::size_t whole = piece.rfind('\n') + 1;
+    const auto lines = static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
+    // The last line's break is its last byte: only once that is there is the end line whole,
+    // though a hand-written end without a break is taken too.
+    const bool ended = cut >= full.size() - 1;
+    EXPECT_EQ(summary.Cut, !ended);
+    if (!ended) {
+      EXPECT_EQ(summary.LastWholeLine, lines);
+      const bool dropped = whole < cut && piece[whole] != '#';
+      EXPECT_EQ(summary.CutLineDropped, dropped) << Quoted(piece.substr(whole));
+    }
+    // It replays as the lines before the cut do, with nothing of the cut line.
+    Recording kept;
+    ASSERT_TRUE(ParseRecording(piece.substr(0, ended ? cut : whole), kept, error)) << error.Message;
+    Recording read;
+    ASSERT_TRUE(ParseRecording(piece, read, error)) << error.Message;
+    EXPECT_EQ(read.Inputs, kept.Inputs);
+    const ReplayResult result = ReplayHeadless(source, summary, nullptr);
+    EXPECT_EQ(result.ExitCode, kExitOk);
+    EXPECT_FALSE(result.Faulted) << result.Fault.Message;
+  }
+}
+
+// Bytes that are all line breaks, as many as asked for, then one bad line; nothing is held.
+class BlankLines final : public RecordingSource {
+ public:
+  BlankLines(std::string head, std::uint64_t blanks, std::string tail)
+      : head_(std::move(head)), blanks_(blanks), tail_(std::move(tail)) {}
+  class BlankCursor final : public Cursor {
+   public:
+    explicit BlankCursor(const BlankLines& lines) : lines_(lines) {}
+    bool Read(char* out, std::size_t size, std::size_t& got) override {
+      got = 0;
+      const std::uint64_t head = lines_.head_.size();
+      const std::uint64_t blanks_end = head + lines_.blanks_;
+      const std::uint64_t total = blanks_end + lines_.tail_.size();
+      while (got < size && at_ < total) {
+        if (at_ < head) {
+          out[got++] = lines_.head_[at_++];
+        } else if (at_ < blanks_end) {
+          const std::uint64_t n = std::min<std::uint64_t>(size - got, blanks_end - at_);
+          std::memset(out + got, '\n', n);
+          got += n;
+          at_ += n;
+        } else {
+          out[got++] = lines_.tail_[at_++ - blanks_end];
+        }
+      }
+      return true;
+    }
+
+   private:
+    const BlankLines& lines_;
+    std::uint64_t at_ = 0;
+  };
+  std::unique_ptr<Cursor> Open() override { return std::make_unique<BlankCursor>(*this); }
+
+ private:
+  std::string head_;
+  std::uint64_t blanks_;
+  std::string tail_;
+};
+
+TEST(RecordingFormatTest, LinesAreCountedPastTwoToTheThirtyFirst) {
+  const std::uint64_t blanks = (std::uint64_t{1} << 31) + 5;
+  BlankLines source(kHeader, blanks, "1 joystick 3\n");
+  RecordingSummary summary;
+  RecordingError error;
+  ASSERT_FALSE(CheckRecording(source, summary, error));
+  EXPECT_EQ(error.Line, blanks + 3) << error.Message;
 }
 
 // One call the editor makes in a pass, and what it got.
@@ -140,8 +315,10 @@ std::string RecordAndCheckReplay(const std::vector<Call>& calls, std::uint32_t p
   EXPECT_EQ(recording.Seed, 99u);
   EXPECT_EQ(recording.EndPass, passes);
 
+  const std::string text = out.str();
+  TextSource source(text);
   PassClock replay_clock;
-  ReplayInput input(recording, replay_clock);
+  ReplayInput input(source, replay_clock);
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const Call& c = calls[i];
     while (replay_clock.Pass < c.Pass) {
@@ -203,7 +380,7 @@ TEST(RecorderTest, UnchangingAnswersAreNotWrittenAgain) {
     calls.push_back({pass, K::Mode, {0x12}});
   }
   const std::string text = RecordAndCheckReplay(calls, 50);
-  EXPECT_EQ(text, "figedit recording 1\nseed 99\n0 mouse 0 100 100\nend 50\n");
+  EXPECT_EQ(text, FormatHeader(99) + "0 mouse 0 100 100\nend 50\n");
 }
 
 TEST(RecorderTest, RandomAnswersAndKeysReplayAsRecorded) {
@@ -245,7 +422,7 @@ TEST(RecorderTest, EachInputIsInTheStreamBeforeItsCallReturns) {
   Recorder recorder(out, clock, 5);
   RecordingMouse mouse(driver, recorder);
   RecordingKeyboard keyboard(keys, recorder);
-  std::string want = "figedit recording 1\nseed 5\n";
+  std::string want = FormatHeader(5);
   EXPECT_EQ(out.str(), want);
   const auto poll = [&](std::uint16_t buttons) {
     driver.buttons = buttons;
@@ -303,7 +480,7 @@ class FillingBuffer final : public std::streambuf {
 };
 
 TEST(RecorderTest, AFailedWriteStopsTheRecordingAndIsReportedOnce) {
-  const std::string header = "figedit recording 1\nseed 5\n";
+  const std::string header = FormatHeader(5);
   for (const std::size_t room : {std::size_t{0}, header.size(), header.size() + 12}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
     FillingBuffer buffer(room);
@@ -328,12 +505,10 @@ TEST(RecorderTest, AFailedWriteStopsTheRecordingAndIsReportedOnce) {
 TEST(ReplayTest, KeysWrittenEarlyWaitUntilAPassReadsThem) {
   // A hand-written recording may put several keys in one pass: the editor reads one a pass,
   // as it does from a keyboard buffer.
-  Recording r;
-  RecordingError error;
-  ASSERT_TRUE(
-      ParseRecording(std::string(kHeader) + "3 key 108\n3 key 0 83\n3 key 114\nend 9\n", r, error));
+  const std::string text = std::string(kHeader) + "3 key 108\n3 key 0 83\n3 key 114\nend 9\n";
+  TextSource source(text);
   PassClock clock;
-  ReplayInput input(r, clock);
+  ReplayInput input(source, clock);
   std::vector<std::vector<std::uint8_t>> read;
   for (int pass = 1; pass <= 6; ++pass) {
     clock.BeginPass();
@@ -378,11 +553,13 @@ TEST(ReplayTest, DecoratorsPassEveryCallThroughAndReplayAnswersTheSame) {
   EXPECT_EQ(keyboard.ReadKey(), 72);
   recorder.Finish(clock.Pass);
 
+  const std::string text = out.str();
   Recording r;
   RecordingError error;
-  ASSERT_TRUE(ParseRecording(out.str(), r, error)) << error.Message;
+  ASSERT_TRUE(ParseRecording(text, r, error)) << error.Message;
+  TextSource source(text);
   PassClock replay_clock;
-  ReplayInput input(r, replay_clock);
+  ReplayInput input(source, replay_clock);
   ReplayMouse replay_mouse(input);
   ReplayKeyboard replay_keys(input);
   EXPECT_FALSE(replay_mouse.GetIntVec33().IsNull());

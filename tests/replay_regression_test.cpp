@@ -149,7 +149,8 @@ TEST(ReplayRoundTripTest, ARecordingThatEndsWithoutEscShowsItsLastPass) {
   });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(result.Quit);
-  EXPECT_EQ(result.Passes, 4u) << "passes 1 to 3, and the one idle pass after the last input";
+  EXPECT_EQ(result.Passes, 3u) << "passes 1 and 3, and the one idle pass after the last input";
+  EXPECT_EQ(result.LastPass, 5u);
   EXPECT_GT(lit, 0u) << "the rectangle added in pass 3 is not on the last picture";
 }
 
