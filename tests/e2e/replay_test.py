@@ -93,6 +93,15 @@ def test_round_trip_scaled(program):
     round_trip(program, "scaled")
 
 
+def wakeups(pid):
+    """How often the process's main thread has gone to sleep of its own accord."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
 def test_window_replay(program):
     """--replay in a window plays the recording to its last picture, which stays, the title
     saying the replay has ended, until the person presses Esc or closes the window; the
@@ -147,6 +156,27 @@ def test_window_replay(program):
                           f"{name}: {stop} ended the replay with {rc}: {app.error_text()!r}")
                 finally:
                     app.kill()
+
+        # A reset line after start-up is never read, and the end is billions of passes on:
+        # once the last input is shown the window waits for its own events alone instead of
+        # waking for empty passes.
+        idle = os.path.join(folder, "idle.rec")
+        with open(idle, "w") as f:
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n2 key 114\n"
+                    "3 reset 0xFFFF 3\nend 4000000000\n")
+        with XServer() as x:
+            app = Figedit(program, x, args=["--replay", idle])
+            try:
+                app.settled(lambda p: len(p.points(GREEN)) > 21 * 21 + 20, timeout=10,
+                            what="the idle replay's rectangle")
+                before = wakeups(app.process.pid)
+                time.sleep(2)
+                woke = wakeups(app.process.pid) - before
+                check(woke < 20, f"the idle replay woke {woke} times in 2 s")
+                close_window(x.display, app.window)
+                check(app.wait_exit() == 0, "closing the idle replay's window did not end it")
+            finally:
+                app.kill()
 
 
 def test_record_endings(program):
@@ -667,13 +697,10 @@ def test_command_line(program):
         png = os.path.join(folder, "out.png")
         bad = os.path.join(folder, "bad.rec")
         with open(bad, "w") as f:
-            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n4 joy\n")
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n")
         cut = os.path.join(folder, "cut.rec")
         with open(cut, "w") as f:
             f.write("figedit recording 1\nseed 1\n3 joystick 1\nend 4\n")
-        header_cut = os.path.join(folder, "header.rec")
-        with open(header_cut, "w") as f:
-            f.write("figedit recording 1\nsee")
         good = os.path.join(folder, "good.rec")
         with open(good, "w") as f:
             f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n")
@@ -688,11 +715,9 @@ def test_command_line(program):
             (["stray"], 64, "unexpected argument 'stray'"),
             (["--replay", os.path.join(folder, "missing.rec"), "--png", png], 66,
              "missing.rec: No such file"),
-            (["--replay", bad, "--png", png], 65, "bad.rec:5: unknown input 'joy'"),
+            (["--replay", bad, "--png", png], 65, "bad.rec:5: the recording ends early"),
             (["--replay", cut, "--png", png], 65, "cut.rec:3: unknown input 'joystick'"),
             (["--replay", cut], 65, "cut.rec:3:"),
-            (["--replay", header_cut, "--png", png], 65,
-             "header.rec:2: the recording was cut short before its seed line"),
             (["--record", os.path.join(folder, "no", "such.rec")], 73,
              "cannot write the recording"),
             (["--replay", folder, "--png", png], 66, "Is a directory"),
@@ -725,18 +750,6 @@ def test_command_line(program):
         picture = read_png(png)
         check((picture.width, picture.height) == (SCREEN_W, SCREEN_H)
               and len(picture.points(GREEN)) > 21 * 21, "the replay's picture has no rectangle")
-
-        # A recording cut short (no end line, its last line cut in half) replays what it
-        # holds, says so and where, and ends with 0.
-        cut_short = os.path.join(folder, "short.rec")
-        with open(cut_short, "w") as f:
-            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\n2 key 10")
-        os.remove(png)
-        rc, out, err = run(program, "--replay", cut_short, "--png", png)
-        check(rc == 0 and not out, f"a cut recording: {rc} {out!r} {err!r}")
-        check("short.rec: the recording was cut short after line 4" in err
-              and "without line 5, which was cut in half" in err, f"a cut recording said {err!r}")
-        check(len(read_png(png).points(GREEN)) > 21 * 21, "the cut replay's picture has no rectangle")
 
 
 TESTS = {
