@@ -155,7 +155,7 @@ fuzz_short() {
     -DFIGEDIT_FUZZ=ON -DFIGEDIT_WINDOW=OFF -DFIGEDIT_WERROR=ON >/dev/null &&
     cmake --build build-fuzz -j "$jobs" || return 1
   local total=0 target scratch runs
-  for target in editor surface; do
+  for target in editor surface recording; do
     scratch=$(mktemp -d)
     build-fuzz/fuzz/${target}_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
       -print_final_stats=1 -artifact_prefix=build-logs/ "$scratch" "fuzz/corpus/$target" \

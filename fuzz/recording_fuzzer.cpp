@@ -1,0 +1,138 @@
+// Fuzzes what a stranger can hand the program: the recording loader, with the replay it
+// leads to, and the command line. The input's bytes are a recording; its first words are
+// also a command line. It aborts (a finding) when one of these does not hold:
+//   - the command line is accepted with options that fit together, or refused with a
+//     one-line reason;
+//   - the recording is accepted, or refused with a reason and the number of a line the file
+//     has (or the one after its last); the streaming reader and the whole-file reader agree;
+//   - an accepted recording replays without its reader meeting a fault;
+//   - the replay re-recorded is a recording, not cut short, whose own replay shows the same
+//     picture and re-records to the very same file;
+//   - skipping the passes that cannot change anything shows what running every pass shows
+//     (checked where the passes are few enough to run one by one).
+// ASan, UBSan and the run's time limit catch crashes and hangs.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/command_line.h"
+#include "platform/graph.h"
+#include "replay/recording.h"
+#include "replay/replayer.h"
+
+namespace figedit {
+namespace {
+
+[[noreturn]] void Broken(const char* what, const std::string& detail = "") {
+  std::fprintf(stderr, "recording fuzzer: %s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+void FuzzCommandLine(std::string_view text) {
+  std::vector<std::string_view> args;
+  std::size_t i = 0;
+  while (i < text.size() && args.size() < 12) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\n') ++i;
+    if (i > start) args.push_back(text.substr(start, i - start));
+  }
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, line, error)) {
+    if (error.empty()) Broken("a refused command line gives no reason");
+    return;
+  }
+  if (!line.PngPath.empty() && line.ReplayPath.empty()) Broken("--png without --replay");
+  if (!line.RecordPath.empty() && !line.ReplayPath.empty()) Broken("--record with --replay");
+  if (line.Scale < 1 || line.Scale > kMaxScale) Broken("a scale out of range");
+}
+
+struct Replayed {
+  ReplayResult Result;
+  std::vector<std::uint8_t> Pixels;
+  std::string Rerecorded;
+};
+
+Replayed Replay(RecordingSource& source, const RecordingSummary& summary, bool skip) {
+  Replayed out;
+  std::ostringstream rerecorded;
+  ReplayOptions options;
+  options.SkipIdlePasses = skip;
+  options.Rerecord = &rerecorded;
+  out.Result = ReplayHeadless(
+      source, summary,
+      [&](const Graph& g) { out.Pixels.assign(g.Pixels().begin(), g.Pixels().end()); }, options);
+  out.Rerecorded = rerecorded.str();
+  if (out.Result.Faulted) Broken("a checked recording met a fault in its replay");
+  return out;
+}
+
+void FuzzRecording(std::string_view text) {
+  TextSource source(text);
+  RecordingSummary summary;
+  RecordingError error;
+  const bool accepted = CheckRecording(source, summary, error);
+  Recording whole;
+  RecordingError whole_error;
+  if (ParseRecording(text, whole, whole_error) != accepted) {
+    Broken("the two readers disagree", std::string(text));
+  }
+  if (!accepted) {
+    const auto lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    if (error.Line < 1 || error.Line > lines + 1) Broken("a refusal names no line of the file");
+    if (error.Message.empty()) Broken("a refusal gives no reason");
+    if (whole_error.Line != error.Line || whole_error.Message != error.Message) {
+      Broken("the two readers refuse differently");
+    }
+    return;
+  }
+  if (whole.Seed != summary.Seed || whole.Cut != summary.Cut ||
+      whole.Inputs.size() != summary.Inputs) {
+    Broken("the two readers read differently");
+  }
+
+  const Replayed first = Replay(source, summary, true);
+  // The replay re-recorded is a whole recording that replays to itself.
+  TextSource again_source(first.Rerecorded);
+  RecordingSummary again_summary;
+  if (!CheckRecording(again_source, again_summary, error)) {
+    Broken("the re-recorded replay is refused", first.Rerecorded + "\n" + error.Message);
+  }
+  if (again_summary.Cut || again_summary.Seed != summary.Seed) {
+    Broken("the re-recorded replay lost its end or its seed");
+  }
+  const Replayed second = Replay(again_source, again_summary, true);
+  if (second.Rerecorded != first.Rerecorded) {
+    Broken("re-recording the re-recorded replay gives another file",
+           first.Rerecorded + "\n---\n" + second.Rerecorded);
+  }
+  if (second.Pixels != first.Pixels || second.Result.ExitCode != first.Result.ExitCode ||
+      second.Result.Quit != first.Result.Quit) {
+    Broken("the re-recorded replay shows something else");
+  }
+  // Every pass, one by one, where they are few enough.
+  if (first.Result.LastPass <= 20000) {
+    const Replayed every = Replay(source, summary, false);
+    if (every.Pixels != first.Pixels || every.Result.Frames != first.Result.Frames ||
+        every.Result.LastPass != first.Result.LastPass || every.Rerecorded != first.Rerecorded) {
+      Broken("the skipped passes changed something");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace figedit
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  figedit::FuzzCommandLine(text);
+  figedit::FuzzRecording(text);
+  return 0;
+}
