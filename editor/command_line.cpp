@@ -193,6 +193,7 @@ Exit codes:
   64   the command line cannot be used
   65   the recording is not one figedit can replay
   66   the recording cannot be read
+  71   out of memory
   73   the recording or the picture cannot be written (completely)
   255  Ctrl+Break
 )";

@@ -13,6 +13,8 @@ inline constexpr int kExitUsage = 64;
 // A recording that cannot be read, or is not one (EX_DATAERR, EX_NOINPUT).
 inline constexpr int kExitBadRecording = 65;
 inline constexpr int kExitNoInput = 66;
+// Memory ran out where the program cannot go on without it (EX_OSERR).
+inline constexpr int kExitOutOfMemory = 71;
 // An output file that cannot be written (EX_CANTCREAT).
 inline constexpr int kExitCannotWrite = 73;
 

@@ -40,8 +40,6 @@ using namespace figedit;
 // Losing the X display while the editor runs: the editor shuts down as after Esc, and the
 // program ends with this code.
 constexpr int kExitDisplayLost = 3;
-// Memory ran out outside the editor (EX_OSERR of sysexits.h).
-constexpr int kExitOutOfMemory = 71;
 
 int UsageError(const std::string& message) {
   std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";

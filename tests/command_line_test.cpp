@@ -126,7 +126,7 @@ TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
   const std::string help = UsageText();
   for (const char* part : {"--scale N", "--record FILE", "--replay FILE", "--png OUT.png", "--help",
                            "--version", "F12", "F11, Alt+Enter", "Esc", "Ctrl+Break", "  64 ",
-                           "  65 ", "  66 ", "  73 ", "  255 "}) {
+                           "  65 ", "  66 ", "  71 ", "  73 ", "  255 "}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);

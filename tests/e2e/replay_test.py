@@ -718,6 +718,8 @@ def test_command_line(program):
             (["--replay", bad, "--png", png], 65, "bad.rec:5: the recording ends early"),
             (["--replay", cut, "--png", png], 65, "cut.rec:3: unknown input 'joystick'"),
             (["--replay", cut], 65, "cut.rec:3:"),
+            # Endless input is refused at its first line, in bounded memory.
+            (["--replay", "/dev/zero", "--png", png], 65, "/dev/zero:1: not a figedit recording"),
             (["--record", os.path.join(folder, "no", "such.rec")], 73,
              "cannot write the recording"),
             (["--replay", folder, "--png", png], 66, "Is a directory"),
