@@ -262,7 +262,7 @@ def test_record_failure(program):
     check(result.returncode == 73 and "'/dev/full': No space left on device" in said,
           f"recording onto /dev/full ended with {result.returncode}: {said!r}")
 
-    # A disk that fills during start-up, after the header (files may grow to 37 bytes): the
+    # A disk that fills during start-up, after the header (files may grow to 64 bytes): the
     # run goes on, but an older recording is not replaced by the stub.
     with tempfile.TemporaryDirectory() as folder, XServer() as x:
         recording = os.path.join(folder, "old.rec")
@@ -271,7 +271,7 @@ def test_record_failure(program):
         app = Figedit(program, x, args=["--record", recording],
                       # Standard error through a pipe to a process without the limit.
                       shell_prefix="exec 3>&2 2> >(exec cat >&3) && trap '' XFSZ && "
-                                   "prlimit --pid $$ --fsize=37")
+                                   "prlimit --pid $$ --fsize=64")
         try:
             wait_until(lambda: "cannot write" in app.error_text(), 5,
                        "the start-up's failure on standard error")
@@ -697,10 +697,13 @@ def test_command_line(program):
         png = os.path.join(folder, "out.png")
         bad = os.path.join(folder, "bad.rec")
         with open(bad, "w") as f:
-            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n")
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n4 joy\n")
         cut = os.path.join(folder, "cut.rec")
         with open(cut, "w") as f:
             f.write("figedit recording 1\nseed 1\n3 joystick 1\nend 4\n")
+        header_cut = os.path.join(folder, "header.rec")
+        with open(header_cut, "w") as f:
+            f.write("figedit recording 1\nsee")
         good = os.path.join(folder, "good.rec")
         with open(good, "w") as f:
             f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n")
@@ -715,9 +718,11 @@ def test_command_line(program):
             (["stray"], 64, "unexpected argument 'stray'"),
             (["--replay", os.path.join(folder, "missing.rec"), "--png", png], 66,
              "missing.rec: No such file"),
-            (["--replay", bad, "--png", png], 65, "bad.rec:5: the recording ends early"),
+            (["--replay", bad, "--png", png], 65, "bad.rec:5: unknown input 'joy'"),
             (["--replay", cut, "--png", png], 65, "cut.rec:3: unknown input 'joystick'"),
             (["--replay", cut], 65, "cut.rec:3:"),
+            (["--replay", header_cut, "--png", png], 65,
+             "header.rec:2: the recording was cut short before its seed line"),
             # Endless input is refused at its first line, in bounded memory.
             (["--replay", "/dev/zero", "--png", png], 65, "/dev/zero:1: not a figedit recording"),
             (["--record", os.path.join(folder, "no", "such.rec")], 73,
@@ -752,6 +757,18 @@ def test_command_line(program):
         picture = read_png(png)
         check((picture.width, picture.height) == (SCREEN_W, SCREEN_H)
               and len(picture.points(GREEN)) > 21 * 21, "the replay's picture has no rectangle")
+
+        # A recording cut short (no end line, its last line cut in half) replays what it
+        # holds, says so and where, and ends with 0.
+        cut_short = os.path.join(folder, "short.rec")
+        with open(cut_short, "w") as f:
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\n2 key 10")
+        os.remove(png)
+        rc, out, err = run(program, "--replay", cut_short, "--png", png)
+        check(rc == 0 and not out, f"a cut recording: {rc} {out!r} {err!r}")
+        check("short.rec: the recording was cut short after line 4" in err
+              and "without line 5, which was cut in half" in err, f"a cut recording said {err!r}")
+        check(len(read_png(png).points(GREEN)) > 21 * 21, "the cut replay's picture has no rectangle")
 
 
 TESTS = {
