@@ -36,6 +36,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Bytes a reader asks its source for at a time; a whole line always fits after what is left.
 constexpr std::size_t kReadSize = 1 << 16;
 constexpr std::size_t kBufferSize = kReadSize + kMaxRecordingLine;
+// A block of blank lines, to skip such runs a block at a time.
+constexpr std::array<char, 64> kBlankBlock = [] {
+  std::array<char, 64> block{};
+  for (char& c : block) c = '\n';
+  return block;
+}();
 // A version named by the comment is shown in messages; more than this is not a version.
 constexpr std::size_t kMaxVersionLength = 64;
 
@@ -352,8 +358,14 @@ RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool who
 
 RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError& error) {
   while (done_ == Item::Input) {
-    // Runs of blank lines, which a file of any length may be, cost a byte each.
+    // Runs of blank lines, which a file of any length may be, cost little: whole blocks of
+    // them are skipped at once.
     const char* const buffer = buffer_.get();
+    while (end_ - begin_ >= kBlankBlock.size() &&
+           std::memcmp(buffer + begin_, kBlankBlock.data(), kBlankBlock.size()) == 0) {
+      begin_ += kBlankBlock.size();
+      line_number_ += kBlankBlock.size();
+    }
     while (begin_ < end_ && buffer[begin_] == '\n') {
       ++begin_;
       ++line_number_;
