@@ -12,17 +12,6 @@ bool Between(double lo, double v, double hi) {
   return lo < v && v < hi;
 }
 
-// Euclidean distance from the point to the segment from (x1, y1) to (x2, y2); a segment of
-// length zero is its one point.
-double DistanceToSegment(double x1, double y1, double x2, double y2, double px, double py) {
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  const double length2 = dx * dx + dy * dy;
-  double t = 0.0;
-  if (length2 > 0.0) t = std::clamp(((px - x1) * dx + (py - y1) * dy) / length2, 0.0, 1.0);
-  return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
-}
-
 }  // namespace
 
 bool InBox(double X, double Y, double W, double H, double PX, double PY) {
@@ -50,17 +39,25 @@ bool NearRect(double X, double Y, double W, double H, double PX, double PY) {
          || NearLine(X, Y + H, 0, -H, PX, PY);     // left
 }
 
+// The distance is a correctly rounded root of the exact squared distance (IEEE square roots
+// are correctly rounded on every machine, std::hypot is not): for the whole numbers the
+// editor passes, the test is then the exact one, and alike everywhere.
 bool NearCircle(double CX, double CY, double R, double PX, double PY) {
-  return std::fabs(std::hypot(CX - PX, CY - PY) - R) < HitTolerance;
+  const double dx = CX - PX, dy = CY - PY;
+  return std::fabs(std::sqrt(dx * dx + dy * dy) - R) < HitTolerance;
 }
 
 bool NearEllipse(double X, double Y, double XR, double YR, double PX, double PY) {
   // Size mode can bring a radius to zero; the ellipse has then collapsed onto its other
-  // axis (or onto its centre), and the test is the distance to that segment.
+  // axis (or onto its centre), and the test is the distance to that segment. The segment
+  // is parallel to an axis, so its point nearest to the pointer is the pointer moved into
+  // its box; the squared distance is exact for whole numbers, and so is the test.
   if (XR == 0 || YR == 0) {
     const double xr = std::fabs(XR);
     const double yr = std::fabs(YR);
-    return DistanceToSegment(X - xr, Y - yr, X + xr, Y + yr, PX, PY) < HitTolerance;
+    const double ex = PX - std::clamp(PX, X - xr, X + xr);
+    const double ey = PY - std::clamp(PY, Y - yr, Y + yr);
+    return ex * ex + ey * ey < HitTolerance * HitTolerance;
   }
   const double a = (PX - X) / XR;
   const double b = (PY - Y) / YR;

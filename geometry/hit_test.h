@@ -1,6 +1,7 @@
 // Whether a pointer position is close enough to a figure's outline, or to a screen box, to
-// count as a click on it. All arithmetic is in floating point; a distance of exactly the
-// tolerance is a miss.
+// count as a click on it. All arithmetic is in floating point, with the operations IEEE 754
+// rounds correctly (no library functions, whose results differ between machines), so a
+// click picks the same figure everywhere; a distance of exactly the tolerance is a miss.
 #pragma once
 
 namespace figedit {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,76 @@ TEST(NearEllipseTest, ZeroRadiusIsTheDistanceToTheCollapsedAxis) {
   };
   for (const EllipseCase& c : cases)
     EXPECT_EQ(NearEllipse(100, 100, c.xr, c.yr, c.px, c.py), c.hit) << c.name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Exact, and alike on every machine: the distance tests against squared integer distances,
+// compared exactly, over every whole-number pointer offset in a range. The tests as they were,
+// on the library's hypot, are compared too: where they differ, the exact answer is the one
+// given now.
+
+// The circle test as it was, on std::hypot.
+bool LibraryNearCircle(double CX, double CY, double R, double PX, double PY) {
+  return std::fabs(std::hypot(CX - PX, CY - PY) - R) < HitTolerance;
+}
+
+// |sqrt(n) - r| < 6 for n = dx^2 + dy^2, in integers: r - 6 < sqrt(n) < r + 6.
+bool ExactNearCircle(std::int64_t dx, std::int64_t dy, std::int64_t r) {
+  const std::int64_t n = dx * dx + dy * dy, lo = r - 6, hi = r + 6;
+  return hi > 0 && n < hi * hi && (lo < 0 || n > lo * lo);
+}
+
+TEST(NearCircleTest, ExactOnEveryWholeOffsetInRange) {
+  int library_differs = 0;
+  for (const int r : {-7, -6, -5, 0, 1, 5, 6, 7, 12, 25, 99, 250, 500, 700, 983})
+    for (int dy = -700; dy <= 700; ++dy)
+      for (int dx = -700; dx <= 700; ++dx) {
+        const bool exact = ExactNearCircle(dx, dy, r);
+        ASSERT_EQ(NearCircle(100, 200, r, 100 - dx, 200 - dy), exact)
+            << "radius " << r << ", offset (" << dx << ", " << dy << ")";
+        if (LibraryNearCircle(100, 200, r, 100 - dx, 200 - dy) != exact) ++library_differs;
+      }
+  RecordProperty("library_differs", library_differs);
+}
+
+// The whole 16-bit range, where the offsets and radii are largest: at and next to the exact
+// tolerance on both sides of the outline.
+TEST(NearCircleTest, ExactAtTheToleranceAcrossTheSixteenBitRange) {
+  for (int r = -32768; r <= 32767; r += 7)
+    for (const int edge : {r - 6, r + 6})
+      for (int dx = edge - 1; dx <= edge + 1; ++dx)
+        for (const int dy : {0, 1, 2, 3, 250, 32767, -65535})
+          ASSERT_EQ(NearCircle(0, 0, r, -dx, -dy), ExactNearCircle(dx, dy, r))
+              << "radius " << r << ", offset (" << dx << ", " << dy << ")";
+}
+
+// The collapsed ellipse as it was: the distance to the segment by projection, on hypot.
+bool LibraryNearCollapsed(double X, double Y, double XR, double YR, double PX, double PY) {
+  const double x1 = X - std::fabs(XR), y1 = Y - std::fabs(YR);
+  const double dx = 2 * std::fabs(XR), dy = 2 * std::fabs(YR);
+  const double length2 = dx * dx + dy * dy;
+  double t = 0.0;
+  if (length2 > 0.0) t = std::clamp(((PX - x1) * dx + (PY - y1) * dy) / length2, 0.0, 1.0);
+  return std::hypot(PX - (x1 + t * dx), PY - (y1 + t * dy)) < HitTolerance;
+}
+
+TEST(NearEllipseTest, ZeroRadiusIsExactOnEveryWholeOffsetInRange) {
+  int library_differs = 0;
+  for (int radius = -40; radius <= 40; ++radius)
+    for (const bool vertical : {false, true})
+      for (int py = -60; py <= 60; ++py)
+        for (int px = -60; px <= 60; ++px) {
+          const int xr = vertical ? 0 : radius, yr = vertical ? radius : 0;
+          const int ar = radius < 0 ? -radius : radius;
+          // The offset from the segment along it and across it.
+          const int along = vertical ? py : px, across = vertical ? px : py;
+          const int beyond = along > ar ? along - ar : (along < -ar ? -ar - along : 0);
+          const bool exact = beyond * beyond + across * across < 36;
+          ASSERT_EQ(NearEllipse(0, 0, xr, yr, px, py), exact)
+              << "radii " << xr << ", " << yr << ", point (" << px << ", " << py << ")";
+          if (LibraryNearCollapsed(0, 0, xr, yr, px, py) != exact) ++library_differs;
+        }
+  RecordProperty("library_differs", library_differs);
 }
 
 }  // namespace

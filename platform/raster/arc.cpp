@@ -1,15 +1,12 @@
 #include "platform/raster/arc.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 #include "platform/raster/exact_ellipse.h"
 
 namespace figedit::raster {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // With neither end strictly inside the quadrant, the arc holds all of its inner points or
 // none of them, so one inner point decides for all. (The filter's other half-plane is then
@@ -21,26 +18,6 @@ Coverage QuadrantCoverage(const ArcFilter& arc, int start, int end, int q, int m
 }
 
 }  // namespace
-
-Direction UnitVector(int degrees) {
-  const int rest = degrees % 90;
-  double c = 1.0, s = 0.0;
-  if (rest > 0 && rest < 45) {
-    c = std::cos(rest * kPi / 180.0);
-    s = std::sin(rest * kPi / 180.0);
-  } else if (rest == 45) {
-    c = s = std::sqrt(0.5);
-  } else if (rest > 45) {
-    c = std::sin((90 - rest) * kPi / 180.0);
-    s = std::cos((90 - rest) * kPi / 180.0);
-  }
-  for (int quarter = degrees / 90; quarter > 0; --quarter) {
-    const double turned = -s;
-    s = c;
-    c = turned;
-  }
-  return {c, s};
-}
 
 ArcAngles ReadAngles(std::uint16_t start, std::uint16_t end) {
   const int signed_start = static_cast<std::int16_t>(start);

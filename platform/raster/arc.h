@@ -8,19 +8,11 @@
 #include <optional>
 #include <utility>
 
+#include "platform/raster/directions.h"
 #include "platform/raster/exact_ellipse.h"
 #include "platform/raster/integer.h"
 
 namespace figedit::raster {
-
-struct Direction {
-  double X;
-  double Y;
-};
-
-// The unit vector of a whole number of degrees (0 to 359), exact on the axes and symmetric
-// about every multiple of 45 degrees, so mirrored arcs light mirrored pixels.
-Direction UnitVector(int degrees);
 
 // Which points of an ellipse belong to the arc from start to end (counter-clockwise,
 // degrees 0..359, start != end), judged by the point's parametric angle t, where the
