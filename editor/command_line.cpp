@@ -156,7 +156,9 @@ A figure editor: lines, rectangles, circles and elliptical arcs in 16 colours, i
 640 x 480 window.
 
 Options:
-  --scale N        start with the window N times 640 x 480 (1 to 8; default 1)
+  --scale N        start with the window N times 640 x 480 (1 to 8), or as large
+                   as fits the screen; default: the largest at most two thirds
+                   of the screen
   --record FILE    write the run to FILE: the random seed and every key and mouse
                    state the editor reads, to replay or to attach to a bug report
   --replay FILE    run the editor on the inputs recorded in FILE, in a window,

@@ -23,7 +23,7 @@ inline constexpr int kMaxScale = 8;
 struct CommandLine {
   bool Help = false;
   bool Version = false;
-  int Scale = 1;           // the window starts at 640 x 480 times this
+  int Scale = 0;           // the window starts at 640 x 480 times this; 0: as fits the screen
   std::string RecordPath;  // --record: write the run here
   std::string ReplayPath;  // --replay: read the run from here
   std::string PngPath;     // --png: replay without a window and write the last picture

@@ -21,26 +21,26 @@ struct Accepted {
 
 TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
   const Accepted cases[] = {
-      {{}, {false, false, 1, "", "", ""}},
+      {{}, {false, false, 0, "", "", ""}},
       {{"--scale", "3"}, {false, false, 3, "", "", ""}},
       {{"--scale=8"}, {false, false, 8, "", "", ""}},
-      {{"--record", "run.rec"}, {false, false, 1, "run.rec", "", ""}},
+      {{"--record", "run.rec"}, {false, false, 0, "run.rec", "", ""}},
       {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", ""}},
-      {{"--replay", "run.rec"}, {false, false, 1, "", "run.rec", ""}},
+      {{"--replay", "run.rec"}, {false, false, 0, "", "run.rec", ""}},
       {{"--replay", "run.rec", "--scale", "2"}, {false, false, 2, "", "run.rec", ""}},
-      {{"--png", "out.png", "--replay", "run.rec"}, {false, false, 1, "", "run.rec", "out.png"}},
+      {{"--png", "out.png", "--replay", "run.rec"}, {false, false, 0, "", "run.rec", "out.png"}},
       // A file name may start with a dash when it is the option's value.
-      {{"--record", "-odd.rec"}, {false, false, 1, "-odd.rec", "", ""}},
-      {{"--help"}, {true, false, 1, "", "", ""}},
-      {{"-h"}, {true, false, 1, "", "", ""}},
-      {{"--version"}, {false, true, 1, "", "", ""}},
+      {{"--record", "-odd.rec"}, {false, false, 0, "-odd.rec", "", ""}},
+      {{"--help"}, {true, false, 0, "", "", ""}},
+      {{"-h"}, {true, false, 0, "", "", ""}},
+      {{"--version"}, {false, true, 0, "", "", ""}},
       // Help and version end the reading: what follows them does not matter.
-      {{"--scale", "2", "--help", "--bogus"}, {true, false, 1, "", "", ""}},
-      {{"--version", "extra"}, {false, true, 1, "", "", ""}},
+      {{"--scale", "2", "--help", "--bogus"}, {true, false, 0, "", "", ""}},
+      {{"--version", "extra"}, {false, true, 0, "", "", ""}},
       // "--" ends the options; an option's value is taken before it.
-      {{"--"}, {false, false, 1, "", "", ""}},
+      {{"--"}, {false, false, 0, "", "", ""}},
       {{"--scale", "2", "--"}, {false, false, 2, "", "", ""}},
-      {{"--record", "--"}, {false, false, 1, "--", "", ""}},
+      {{"--record", "--"}, {false, false, 0, "--", "", ""}},
   };
   for (const Accepted& c : cases) {
     std::string joined;

@@ -1,5 +1,5 @@
-// The pure pieces of the window adapter: key translation, SDL's button numbers, and the
-// pointing-device listing.
+// The pure pieces of the window adapter: key translation, SDL's button numbers, the
+// pointing-device listing, and the window's sizes and the picture's place in it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/window_scale.h"
 
 namespace figedit {
 namespace {
@@ -107,6 +108,59 @@ TEST(PointingDeviceTest, ADeviceWithALeftButtonCounts) {
   EXPECT_FALSE(DeviceListHasLeftButton(touch));
   EXPECT_FALSE(DeviceListHasLeftButton(""));
   EXPECT_FALSE(DeviceListHasLeftButton("B: KEY=zz\n"));
+}
+
+// ---- the window's size
+
+TEST(StartScaleTest, TheWindowFitsTheScreenAndStartsAtTwoThirdsOfItWithoutScale) {
+  struct Case {
+    const char* name;
+    int asked;  // 0: no --scale
+    int usable_width, usable_height;
+    StartScale want;
+  };
+  const Case cases[] = {
+      // No --scale: the largest window at most two thirds of the width and of the height.
+      {"1080p with a panel", 0, 1920, 1050, {1, false}},
+      {"1440p", 0, 2560, 1400, {1, false}},
+      {"exactly two thirds at scale 2", 0, 1920, 1440, {2, false}},
+      {"one pixel short of that", 0, 1920, 1439, {1, false}},
+      {"4K, the height decides", 0, 3840, 2160, {3, false}},
+      {"4K with a panel", 0, 3840, 2110, {2, false}},
+      {"5K", 0, 5120, 2880, {4, false}},
+      {"8K", 0, 7680, 4320, {6, false}},
+      {"a portrait screen, the width decides", 0, 2160, 3840, {2, false}},
+      {"smaller than the picture", 0, 600, 400, {1, false}},
+      // --scale is kept where its window fits the usable area, else the largest that does.
+      {"--scale 8 on 1080p", 8, 1920, 1050, {2, true}},
+      {"--scale 2 on 1080p", 2, 1920, 1050, {2, false}},
+      {"--scale 2 exactly fits", 2, 1280, 960, {2, false}},
+      {"--scale 2 a pixel too wide", 2, 1279, 960, {1, true}},
+      {"--scale 3 on 4K", 3, 3840, 2110, {3, false}},
+      {"--scale 1 on a small screen", 1, 600, 400, {1, false}},
+      {"--scale 4 on a small screen", 4, 600, 400, {1, true}},
+      // A screen whose size is not known changes nothing.
+      {"unknown, --scale 5", 5, 0, 0, {5, false}},
+      {"unknown, no --scale", 0, 0, 0, {1, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseStartScale(c.asked, c.usable_width, c.usable_height), c.want) << c.name;
+  }
+}
+
+TEST(PictureViewTest, ThePictureIsAtTheLargestWholeScaleCentred) {
+  struct Case {
+    int width, height;
+    PictureView want;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 1}},       {1600, 1200, {160, 120, 2}},  {1920, 1080, {320, 60, 2}},
+      {1280, 960, {0, 0, 2}},      {1279, 960, {319, 240, 1}},   {700, 481, {30, 0, 1}},
+      {3840, 2160, {640, 120, 4}}, {2160, 3840, {120, 1200, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ViewInWindow(c.width, c.height), c.want) << c.width << " x " << c.height;
+  }
 }
 
 }  // namespace

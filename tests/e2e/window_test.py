@@ -274,6 +274,43 @@ def test_scaled(program):
             app.kill()
 
 
+def test_start_scale(program):
+    """The window opens at a scale that fits the screen: --scale 8 on a 1024 x 768 screen
+    opens at 640 x 480 and says so on standard error and in the title; without --scale a
+    2000 x 1500 screen opens at scale 2 (at most two thirds of it) and says nothing; a --scale
+    that fits is kept."""
+    cases = [
+        ((1024, 768), ["--scale", "8"], (640, 480), True),
+        ((2000, 1500), [], (1280, 960), False),
+        ((1600, 1200), [], (640, 480), False),
+        ((1600, 1200), ["--scale", "2"], (1280, 960), False),
+    ]
+    for screen, args, want, clamped in cases:
+        what = f"{screen[0]} x {screen[1]} {' '.join(args) or 'without --scale'}"
+        with XServer(*screen) as x:
+            app = Figedit(program, x, args=args)
+            try:
+                check(app.geometry() == want, f"{what}: the window is {app.geometry()}, not {want}")
+                scale = want[0] // 640
+                picture = app.settled()
+                check(picture.at(scale * 10, scale * 10) == GREEN and
+                      picture.at(scale * 31, scale * 31) != GREEN,
+                      f"{what}: the colour square is not at scale {scale}")
+                if clamped:
+                    title = x.xdotool("getwindowname", app.window).strip()
+                    check("does not fit" in title and "scale 1" in title, f"{what}: title {title!r}")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, f"{what}: Esc did not end figedit with 0")
+                said = app.error_text()
+                if clamped:
+                    check(said == "figedit: --scale 8 does not fit the screen (1024 x 768 usable): "
+                          "the window opens at scale 1\n", f"{what}: standard error {said!r}")
+                else:
+                    check(not said, f"{what}: standard error {said!r}")
+            finally:
+                app.kill()
+
+
 def test_small_stack(program):
     """With a stack limit of 320 KB figedit starts, draws and ends as usual: nothing large
     lives on the stack."""
@@ -568,6 +605,7 @@ TESTS = {
     "scaled": test_scaled,
     "endings": test_endings,
     "late_wakeups": test_late_wakeups,
+    "start_scale": test_start_scale,
     "small_stack": test_small_stack,
     "display_lost": test_display_lost,
     "no_mouse": test_no_mouse,
