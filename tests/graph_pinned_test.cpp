@@ -408,7 +408,6 @@ struct Pinned {
   std::uint64_t shown = 0;   // the shown frame, after every call
   std::string frame_calls;
   std::string shown_calls;
-  friend bool operator==(const Pinned&, const Pinned&) = default;
 };
 
 std::string Hex(std::uint64_t v, int digits) {
