@@ -6,17 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace figedit {
+#include "platform/exit_codes.h"
 
-// Exit code for a command line that cannot be used (EX_USAGE of sysexits.h).
-inline constexpr int kExitUsage = 64;
-// A recording that cannot be read, or is not one (EX_DATAERR, EX_NOINPUT).
-inline constexpr int kExitBadRecording = 65;
-inline constexpr int kExitNoInput = 66;
-// Memory ran out where the program cannot go on without it (EX_OSERR).
-inline constexpr int kExitOutOfMemory = 71;
-// An output file that cannot be written (EX_CANTCREAT).
-inline constexpr int kExitCannotWrite = 73;
+namespace figedit {
 
 inline constexpr int kMaxScale = 8;
 

@@ -24,8 +24,6 @@ constexpr std::uint16_t kWhite = 15;
 constexpr std::int16_t kCursorHalf = 4;
 constexpr std::int16_t kCursorSize = 8;
 
-constexpr ScreenRect kColourSquare{10, 10, 30, 30};
-
 }  // namespace
 
 Editor::Editor(const EditorPlatform& platform)

@@ -11,14 +11,14 @@
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
 #include "mouse/mouse_driver.h"
+#include "platform/exit_codes.h"
 #include "platform/graph.h"
 #include "platform/ports.h"
 
 namespace figedit {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNoMouse = 1;
-inline constexpr int kExitNoGraphics = 2;
+// The colour square at the top left: it shows the drawing colour and a press on it sets it.
+inline constexpr ScreenRect kColourSquare{10, 10, 30, 30};
 
 inline constexpr std::string_view kNoMouseMessage = "На компьютере не обнаружена мышь";
 inline constexpr std::string_view kNoGraphicsMessage = "Не смог войти в графический режим";
@@ -55,13 +55,10 @@ class Editor {
   // Safe to call again.
   void Done();
 
-  void HandleKeyboard(bool& quit);
-  void HandleMouse();
+  // Shows every figure, newest to oldest, where drawing since the last redraw may have cut
+  // through them: the repair of the damage, or the whole list. Every key and every movement
+  // of the pointer ends with it.
   void RedrawAll();
-  void ModifyCurrent(std::int16_t dx, std::int16_t dy);
-  void SelectCurrent(bool selected);
-  void SetColorIndicator(std::uint16_t colour);
-  void ShowMessageAndWait(std::string_view text);
 
   // State, for tests.
   FigureList* List() const { return list_.get(); }
@@ -71,7 +68,6 @@ class Editor {
   std::int16_t LastX() const { return last_x_; }
   std::int16_t LastY() const { return last_y_; }
   double AspectFactor() const { return aspect_factor_; }
-  MouseDriver& Mouse() { return mouse_; }
 
   // For tests: every redraw walks and draws the whole list and every press tests the whole
   // list, as the editor did before it repaired only the damage. What it shows is the same.
@@ -82,8 +78,15 @@ class Editor {
   std::uint64_t LayerStores() const { return repair_.LayerStores(); }
 
  private:
+  // The two polls of a pass.
+  void HandleKeyboard(bool& quit);
+  void HandleMouse();
   // The picking half of a left press outside the colour square.
   void PickAt(std::int16_t mx, std::int16_t my);
+  void ModifyCurrent(std::int16_t dx, std::int16_t dy);
+  void SelectCurrent(bool selected);
+  void SetColorIndicator(std::uint16_t colour);
+  void ShowMessageAndWait(std::string_view text);
 
   Graph& graph_;
   Keyboard& keyboard_;

@@ -7,9 +7,10 @@ namespace figedit {
 
 namespace {
 
-// The colour square, (10, 10) to (30, 30), as a box for the hit test.
+// The colour square as a box for the hit test: its corner and extents.
 bool OnColourSquare(std::int16_t mx, std::int16_t my) {
-  return InBox(10, 10, 20, 20, mx, my);
+  return InBox(kColourSquare.X1, kColourSquare.Y1, kColourSquare.X2 - kColourSquare.X1,
+               kColourSquare.Y2 - kColourSquare.Y1, mx, my);
 }
 
 bool Pressed(std::uint16_t buttons, std::uint16_t acted_on, std::uint16_t bit) {

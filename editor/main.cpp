@@ -36,11 +36,6 @@ namespace {
 
 using namespace figedit;
 
-// Exit codes besides the editor's own (0 after Esc, 1 without a mouse, 2 without graphics).
-// Losing the X display while the editor runs: the editor shuts down as after Esc, and the
-// program ends with this code.
-constexpr int kExitDisplayLost = 3;
-
 int UsageError(const std::string& message) {
   std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";
   return kExitUsage;

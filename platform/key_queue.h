@@ -11,10 +11,6 @@
 
 namespace figedit {
 
-// What a program exits with when Ctrl+Break ends it: at once, without the editor's
-// shutdown, as the DOS console library did.
-inline constexpr int kExitBreak = 255;
-
 class KeyQueue {
  public:
   // What Ctrl+Break does at the next poll. Without a handler it is ignored.

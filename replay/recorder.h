@@ -47,7 +47,6 @@ class Recorder {
   // Writes the end line with the number of passes the run made; nothing is written after
   // it. Safe to call again.
   void Finish(std::uint32_t passes);
-  bool Finished() const { return finished_; }
   // Whether a write failed: the stream holds the lines before the failing one.
   bool Failed() const { return failed_; }
 

@@ -3,23 +3,12 @@
 #include <memory>
 
 #include "editor/editor.h"
+#include "platform/null_display.h"
 #include "platform/std_random.h"
 
 namespace figedit {
 
 namespace {
-
-// A display nobody sees: the frame stays in the surface, where the caller reads it.
-class NoDisplay final : public Display {
- public:
-  bool Open() override { return true; }
-  void Close() override {}
-  void Show(Graph& surface) override {
-    if (surface.TakeChanged()) ++frames;
-  }
-  void WaitForInput(const Graph&) override {}
-  std::uint64_t frames = 0;
-};
 
 // Start-up failures of a replayed run go nowhere: the caller reports the exit code.
 class NoConsole final : public Console {
@@ -195,7 +184,7 @@ ReplayResult ReplayHeadless(RecordingSource& source, const RecordingSummary& sum
     keyboard = recording_keyboard.get();
     mouse = recording_mouse.get();
   }
-  NoDisplay display;
+  NullDisplay display;
   NoConsole console;
   StdRandom random(summary.Seed);
   // The framebuffer is large: off the stack.
