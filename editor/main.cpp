@@ -165,7 +165,7 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
     record_failure = record_file->Error();
     std::cerr << "figedit: cannot write the recording " << record_name << ": " << record_failure
               << "; it stops here, the editor goes on\n";
-    sdl.SetStatus("not recording: " + record_failure);
+    sdl.SetStatus("recording stopped: " + record_failure);
   };
   if (recording) {
     recorder = std::make_unique<Recorder>(record_file->Stream(), clock, *seed);
