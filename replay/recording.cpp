@@ -83,14 +83,15 @@ bool ParseNumber(std::string_view word, std::uint64_t max, std::uint64_t& value)
   return ec == std::errc() && ptr == end && value <= max;
 }
 
-std::string Number(std::uint16_t value, bool hex) {
-  char text[16];
-  if (hex) {
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  } else {
-    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+// Appends a value as the program writes it: decimal, or hexadecimal in capitals after 0x.
+void AppendNumber(std::string& line, std::uint16_t value, bool hex) {
+  char text[8];
+  if (hex) line += "0x";
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, hex ? 16 : 10);
+  for (char* c = text; c != end; ++c) {
+    line += hex && *c >= 'a' && *c <= 'f' ? static_cast<char>(*c - 'a' + 'A') : *c;
   }
-  return text;
+  (void)ec;  // eight places hold any 16-bit value
 }
 
 std::string ExpectedHeader() {
@@ -275,6 +276,22 @@ RecordingReader::Item RecordingReader::ReadHeader(RecordingSummary& header, Reco
   }
 }
 
+bool RecordingReader::OtherKind(std::string_view line) const {
+  // The second word, past the pass, names the kind.
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  const std::size_t start = i;
+  while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+  const std::string_view kind = line.substr(start, i - start);
+  if (kind == Info(only_kind_).Name) return false;
+  for (const KindInfo& k : kKinds) {
+    if (kind == k.Name) return true;
+  }
+  return false;
+}
+
 // What one line holds: nothing (blank, a comment), an input, the end line, or a fault, which
 // Fail has kept.
 RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool whole,
@@ -323,6 +340,11 @@ RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool who
   }
   input.Kind = info->Kind;
   input.Values = {};
+  if (only_ && info->Kind != only_kind_) {
+    // A reader of one kind takes the others' lines as read: the check read them whole.
+    last_pass_ = input.Pass;
+    return Item::Cut;
+  }
   const std::size_t given = words.Count - 2;
   std::size_t count = info->Count;
   if (info->Kind == InputKind::Key) {
@@ -405,6 +427,7 @@ RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError
       }
       break;
     }
+    if (only_ && OtherKind(line)) continue;
     const Item item = Interpret(line, true, input);
     if (item == Item::Input) return Item::Input;
     if (item == Item::Fault) break;
@@ -478,7 +501,7 @@ std::string FormatInput(const RecordedInput& input) {
   line += info.Name;
   for (std::size_t i = 0; i < input.Count; ++i) {
     line += ' ';
-    line += Number(input.Values[i], info.Hex);
+    AppendNumber(line, input.Values[i], info.Hex);
   }
   line += '\n';
   return line;

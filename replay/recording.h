@@ -115,6 +115,13 @@ class RecordingReader {
   // The next input. After End, Cut or Fault it gives the same again.
   Item Next(RecordedInput& input, RecordingError& error);
 
+  // Hands out only the inputs of one kind, reading the values of no other line: for the
+  // replay's readers, on a file checked whole before.
+  void OnlyKind(InputKind kind) {
+    only_ = true;
+    only_kind_ = kind;
+  }
+
   std::uint32_t EndPass() const { return end_pass_; }
   // Lines read so far, comments and blank lines included; on Cut, the last whole line.
   std::uint64_t Lines() const { return line_number_; }
@@ -127,6 +134,8 @@ class RecordingReader {
   bool Refill();
   Item Fail(std::uint64_t line, std::string message);
   Item Interpret(std::string_view line, bool whole, RecordedInput& input);
+  // Whether a line is an input of a kind other than the one this reader hands out.
+  bool OtherKind(std::string_view line) const;
 
   std::unique_ptr<RecordingSource::Cursor> cursor_;
   std::unique_ptr<char[]> buffer_;
@@ -141,7 +150,9 @@ class RecordingReader {
   bool header_read_ = false;
   bool cut_line_dropped_ = false;
   bool piece_too_long_ = false;  // the last piece of the file was an over-long line
-  Item done_ = Item::Input;      // End, Cut or Fault once reached
+  bool only_ = false;
+  InputKind only_kind_ = InputKind::Key;
+  Item done_ = Item::Input;  // End, Cut or Fault once reached
   RecordingError fault_;
 };
 

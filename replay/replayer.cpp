@@ -28,6 +28,7 @@ ReplayInput::ReplayInput(RecordingSource& source, const PassClock& clock) : cloc
     Queue& queue = queues_[k];
     queue.Last = DefaultAnswer(static_cast<InputKind>(k));
     queue.Reader = std::make_unique<RecordingReader>(source);
+    queue.Reader->OnlyKind(static_cast<InputKind>(k));
     RecordingSummary header;
     RecordingError error;
     if (queue.Reader->ReadHeader(header, error) == RecordingReader::Item::Fault) {
@@ -46,7 +47,7 @@ bool ReplayInput::Front(InputKind kind, const RecordedInput*& front) {
     RecordingError error;
     switch (queue.Reader->Next(queue.Front, error)) {
       case RecordingReader::Item::Input:
-        queue.HasFront = queue.Front.Kind == kind;
+        queue.HasFront = true;
         break;
       case RecordingReader::Item::Fault:
         if (!faulted_) {
