@@ -37,13 +37,14 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
+#include "tests/support/frame_difference.h"
 
 namespace figedit {
 namespace {
 
 // Reports a broken invariant and ends the run as a finding.
-[[noreturn]] void Broken(const char* what) {
-  std::fprintf(stderr, "editor fuzzer: %s\n", what);
+[[noreturn]] void Broken(const std::string& what) {
+  std::fprintf(stderr, "editor fuzzer: %s\n", what.c_str());
   std::abort();
 }
 
@@ -250,8 +251,10 @@ class Session {
   }
 
   void CheckAll() const {
-    if (main_.graph.Pixels() != full_.graph.Pixels())
-      Broken("repairing the damage showed other pixels than redrawing every figure");
+    if (main_.graph.Pixels() != full_.graph.Pixels()) {
+      Broken("repairing the damage showed other pixels than redrawing every figure:\n" +
+             test::FrameDifference(full_.graph.Pixels(), main_.graph.Pixels()));
+    }
     if (main_.graph.GetBkColor() != full_.graph.GetBkColor())
       Broken("the two editors have other backgrounds");
     const Editor& editor = main_.editor;

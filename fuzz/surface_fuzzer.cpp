@@ -30,6 +30,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "tests/support/clip_oracle.h"
+#include "tests/support/frame_difference.h"
 
 namespace figedit {
 namespace {
@@ -56,7 +57,7 @@ int Clamp(std::int64_t v) {
 }
 
 // Puts the ellipse's left, right, top or bottom tip within two pixels of a clip edge.
-void TipOnEdge(testing::Scene& s, std::uint8_t choice) {
+void TipOnEdge(test::Scene& s, std::uint8_t choice) {
   const ViewPortType clip = s.port.Clip ? s.port : ViewPortType{};
   const std::int64_t a = s.X2 < 0 ? -std::int64_t{s.X2} : s.X2;
   const std::int64_t b = s.Y2 < 0 ? -std::int64_t{s.Y2} : s.Y2;
@@ -82,7 +83,7 @@ void Run(const std::uint8_t* data, std::size_t size) {
       g.ClearViewPort();
       continue;
     }
-    testing::Scene s;
+    test::Scene s;
     const std::uint8_t port = in.Next();
     if (port == 1) {
       g.SetViewPort(0, 0, 639, 479, true);
@@ -104,33 +105,33 @@ void Run(const std::uint8_t* data, std::size_t size) {
     s.end = in.Next16();
     switch (kind) {
       case 0:
-        s.kind = testing::Scene::Kind::Line;
+        s.kind = test::Scene::Kind::Line;
         break;
       case 1:
-        s.kind = testing::Scene::Kind::Rectangle;
+        s.kind = test::Scene::Kind::Rectangle;
         break;
       case 2:
-        s.kind = testing::Scene::Kind::Bar;
+        s.kind = test::Scene::Kind::Bar;
         break;
       case 3:
-        s.kind = testing::Scene::Kind::Circle;
+        s.kind = test::Scene::Kind::Circle;
         break;
       case 5:
-        s.kind = testing::Scene::Kind::Text;
+        s.kind = test::Scene::Kind::Text;
         for (int n = in.Next() % 64; n > 0; --n) s.text += static_cast<char>(in.Next());
         break;
       default:
-        s.kind = testing::Scene::Kind::Ellipse;
+        s.kind = test::Scene::Kind::Ellipse;
         if (kind == 6) TipOnEdge(s, in.Next());
     }
 
     const Graph::Framebuffer before = g.Pixels();
     g.TakeChanged();
-    testing::DrawScene(g, s);
+    test::DrawScene(g, s);
     // Figures up to 4 096 pixels across are listed whole, larger ones on a wide canvas, to
     // keep runs fast.
-    const Graph::Framebuffer expected = testing::ExpectedFrame(before, s, 4096);
-    const std::string difference = testing::FrameDifference(expected, g.Pixels());
+    const Graph::Framebuffer expected = test::ExpectedFrame(before, s, 4096);
+    const std::string difference = test::FrameDifference(expected, g.Pixels());
     if (!difference.empty()) Broken(s.Describe() + "\n" + difference);
     if (g.Changed() != (expected != before)) Broken(s.Describe() + ": wrong changed mark");
     // Any bit above the low four of any pixel, eight pixels at a time.

@@ -13,8 +13,8 @@
 namespace figedit {
 namespace {
 
-using testing::EditorHarness;
-using testing::NoMemory;
+using test::EditorHarness;
+using test::NoMemory;
 
 constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kSpace = 32;

@@ -10,8 +10,8 @@
 namespace figedit {
 namespace {
 
-using testing::CountPixels;
-using testing::EditorHarness;
+using test::CountPixels;
+using test::EditorHarness;
 
 constexpr std::uint8_t kTab = 9;
 constexpr std::uint8_t kEsc = 27;
@@ -216,10 +216,15 @@ TEST_F(KeyboardTest, TabWithDelInBetweenSelectsFromWhereTheDeletionLeftTheList) 
     std::vector<Figure*> selected;
   };
   const std::vector<Step> steps = {
-      {"Tab", {l, r, c}, r, {r}},   {"Del", {l, c}, c, {}},  // the next older of the deleted one,
-                                                             // not selected
-      {"Tab", {l, c}, nullptr, {}}, {"Tab", {l, c}, l, {l}}, {"Del", {c}, c, {}},
-      {"Tab", {c}, nullptr, {}},    {"Tab", {c}, c, {c}},    {"Del", {}, nullptr, {}},
+      {"Tab", {l, r, c}, r, {r}},
+      {"Del", {l, c}, c, {}},  // the next older of the deleted one,
+                               // not selected
+      {"Tab", {l, c}, nullptr, {}},
+      {"Tab", {l, c}, l, {l}},
+      {"Del", {c}, c, {}},
+      {"Tab", {c}, nullptr, {}},
+      {"Tab", {c}, c, {c}},
+      {"Del", {}, nullptr, {}},
       {"Tab", {}, nullptr, {}},
   };
   int index = 0;

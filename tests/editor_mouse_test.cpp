@@ -11,8 +11,8 @@
 namespace figedit {
 namespace {
 
-using testing::CountPixels;
-using testing::EditorHarness;
+using test::CountPixels;
+using test::EditorHarness;
 
 constexpr std::uint8_t kSpace = 32;
 

@@ -15,12 +15,13 @@
 #include "platform/int33.h"
 #include "platform/key_codes.h"
 #include "tests/support/editor_harness.h"
+#include "tests/support/frame_difference.h"
 #include "tests/support/surface_helpers.h"
 
 namespace figedit {
 namespace {
 
-using testing::EditorHarness;
+using test::EditorHarness;
 
 std::string Describe(const Figure& f) {
   std::ostringstream out;
@@ -75,21 +76,15 @@ class Twins {
   }
 
   ::testing::AssertionResult Same() const {
-    const Graph::Framebuffer& a = bounded_->graph.Pixels();
-    const Graph::Framebuffer& b = full_->graph.Pixels();
-    for (std::size_t i = 0; a != b && i < a.size(); ++i) {
-      if (a[i] == b[i]) continue;
-      const int x = static_cast<int>(i % kScreenWidth), y = static_cast<int>(i / kScreenWidth);
+    // Expected: what the full redraw shows; actual: the bounded one.
+    const std::string difference =
+        test::FrameDifference(full_->graph.Pixels(), bounded_->graph.Pixels());
+    if (!difference.empty()) {
       return ::testing::AssertionFailure()
-             << "after step " << passes_ << " pixel (" << x << "," << y << ") is " << int{a[i]}
-             << " with the bounded redraw and " << int{b[i]} << " with the full one; pictures "
-             << testing::SaveArtifact(bounded_->graph, "redraw_bounded") << " and "
-             << testing::SaveArtifact(full_->graph, "redraw_full") << "\nbounded:\n"
-             << testing::Picture(bounded_->graph, std::max(0, x - 8), std::max(0, y - 4),
-                                 std::min(639, x + 8), std::min(479, y + 4))
-             << "full:\n"
-             << testing::Picture(full_->graph, std::max(0, x - 8), std::max(0, y - 4),
-                                 std::min(639, x + 8), std::min(479, y + 4));
+             << "after step " << passes_ << " the bounded redraw shows other pixels than the full "
+             << "one; pictures " << test::SaveArtifact(bounded_->graph, "redraw_bounded") << " and "
+             << test::SaveArtifact(full_->graph, "redraw_full") << "\n"
+             << difference;
     }
     // The full redraw can present a frame more: a pixel that two overlapping figures of
     // different colours pass through counts as changed though it ends as it was. What the

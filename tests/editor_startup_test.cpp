@@ -13,8 +13,8 @@
 namespace figedit {
 namespace {
 
-using testing::CountPixels;
-using testing::EditorHarness;
+using test::CountPixels;
+using test::EditorHarness;
 using ::testing::ElementsAre;
 
 TEST(EditorStartupTest, NoMouseReportsItWithoutStartingGraphics) {

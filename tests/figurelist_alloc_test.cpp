@@ -13,9 +13,9 @@
 namespace figedit {
 namespace {
 
-using testing::FailAllocationAfter;
-using testing::FailureWasReached;
-using testing::LiveBlocks;
+using test::FailAllocationAfter;
+using test::FailureWasReached;
+using test::LiveBlocks;
 
 // A random source that never allocates, so the block count sees only the list.
 class FixedRandom final : public RandomSource {
@@ -66,7 +66,7 @@ TEST(FigureAllocationTest, FailedAddLeavesTheListAsItWasAndTheProgramGoesOn) {
       EXPECT_EQ(list.GetPos(), current);
       EXPECT_EQ(list.Head()->Prev, nullptr);
       EXPECT_EQ(list.Count(), 2u);
-      EXPECT_EQ(testing::CountNonZero(g), 0);
+      EXPECT_EQ(test::CountNonZero(g), 0);
     }
   }
 

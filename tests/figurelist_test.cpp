@@ -15,8 +15,8 @@
 namespace figedit {
 namespace {
 
-using testing::CountNonZero;
-using testing::CountPixels;
+using test::CountNonZero;
+using test::CountPixels;
 
 constexpr std::uint8_t kBk = 8;
 
@@ -272,7 +272,7 @@ TEST(FigureListLifetimeTest, DestructionHidesTheRemainingFigures) {
     ASSERT_TRUE(list.Add(kLineKind, 1));
     ASSERT_TRUE(list.Add(kLineKind, 2));
   }
-  EXPECT_EQ(testing::CountPixels(g, kBk), 22);
+  EXPECT_EQ(test::CountPixels(g, kBk), 22);
 }
 
 // Builds a long list and destroys it, with Done and with the destructor, on a thread with a

@@ -18,9 +18,9 @@
 namespace figedit {
 namespace {
 
-using testing::CountNonZero;
-using testing::CountPixels;
-using testing::Picture;
+using test::CountNonZero;
+using test::CountPixels;
+using test::Picture;
 
 constexpr std::uint8_t kBk = 8;  // the editor's starting background
 constexpr int kStatusX1 = 10, kStatusY1 = 450, kStatusX2 = 210, kStatusY2 = 470;

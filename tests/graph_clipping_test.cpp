@@ -15,15 +15,16 @@
 #include "platform/headless/headless.h"
 #include "platform/raster/raster.h"
 #include "tests/support/clip_oracle.h"
+#include "tests/support/frame_difference.h"
 #include "tests/support/surface_helpers.h"
 
 namespace figedit {
 namespace {
 
-using testing::DrawScene;
-using testing::ExpectedFrame;
-using testing::FrameDifference;
-using testing::Scene;
+using test::DrawScene;
+using test::ExpectedFrame;
+using test::FrameDifference;
+using test::Scene;
 using i64 = std::int64_t;
 
 struct Surface {
@@ -224,7 +225,7 @@ TEST(ClippingTest, WideFlatEllipsesCutByTheScreen) {
     scene.start = c.start, scene.end = c.end;
     Surface s;
     ASSERT_NO_FATAL_FAILURE(ExpectScene(s, scene));
-    EXPECT_GT(testing::CountNonZero(s.g), 0) << scene.Describe();
+    EXPECT_GT(test::CountNonZero(s.g), 0) << scene.Describe();
   }
 }
 
@@ -234,7 +235,7 @@ TEST(ClippingTest, ArcMovedAcrossTheLeftEdgeShrinksByItsStep) {
   for (int cx = 39; cx >= -560; cx -= 5) {
     Surface s;
     s.g.Ellipse(cx, 240, 0, 180, 600, 1);
-    ASSERT_EQ(testing::CountNonZero(s.g), cx + 601) << "centre at x " << cx;
+    ASSERT_EQ(test::CountNonZero(s.g), cx + 601) << "centre at x " << cx;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/damage.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "tests/support/frame_difference.h"
 
 namespace figedit {
 namespace {
@@ -39,19 +40,20 @@ ScreenRect Bounds(const DamageRegion& d) {
   return u;
 }
 
-// The first pixel that differs between the frames and lies outside the damage, or "".
+// Where the frames differ outside the damage or the changed rectangle, or "": the pixels
+// both cover are compared as equal.
 std::string UncoveredChange(const Graph::Framebuffer& before, const Graph& g) {
+  Graph::Framebuffer after = g.Pixels();
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::size_t i =
           static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
-      if (before[i] == g.Pixels()[i]) continue;
-      if (!InDamage(g.Damage(), x, y) || !g.ChangedRect().Holds(ScreenRect{x, y, x, y})) {
-        return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      if (InDamage(g.Damage(), x, y) && g.ChangedRect().Holds(ScreenRect{x, y, x, y})) {
+        after[i] = before[i];
       }
     }
   }
-  return "";
+  return test::FrameDifference(before, after);
 }
 
 struct PrimitiveCase {

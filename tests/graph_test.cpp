@@ -27,9 +27,9 @@
 namespace figedit {
 namespace {
 
-using testing::CountNonZero;
-using testing::CountPixels;
-using testing::SaveArtifact;
+using test::CountNonZero;
+using test::CountPixels;
+using test::SaveArtifact;
 
 using Point = std::pair<int, int>;  // screen x, y
 using PointSet = std::set<Point>;

@@ -20,7 +20,8 @@
 #include "replay/recorder.h"
 #include "replay/recording.h"
 #include "replay/replayer.h"
-#include "support/surface_helpers.h"
+#include "tests/support/frame_difference.h"
+#include "tests/support/surface_helpers.h"
 
 namespace figedit {
 namespace {
@@ -35,23 +36,6 @@ std::vector<std::uint8_t> ShownRgb(const Graph& g) {
     rgb.insert(rgb.end(), {p.R, p.G, p.B});
   }
   return rgb;
-}
-
-// Where two screens first differ, or "" when they do not.
-std::string FirstDifference(const std::vector<std::uint8_t>& want,
-                            const std::vector<std::uint8_t>& got) {
-  if (want.size() != got.size()) return "the pictures differ in size";
-  for (std::size_t i = 0; i < want.size(); i += 3) {
-    if (want[i] != got[i] || want[i + 1] != got[i + 1] || want[i + 2] != got[i + 2]) {
-      const std::size_t pixel = i / 3;
-      std::ostringstream text;
-      text << "first difference at (" << pixel % kScreenWidth << ", " << pixel / kScreenWidth
-           << "): want rgb " << int{want[i]} << "," << int{want[i + 1]} << "," << int{want[i + 2]}
-           << ", got " << int{got[i]} << "," << int{got[i + 1]} << "," << int{got[i + 2]};
-      return text.str();
-    }
-  }
-  return "";
 }
 
 // A run driven pass by pass from the test, recorded as it goes.
@@ -132,7 +116,7 @@ TEST(ReplayRoundTripTest, AScriptedRunReplaysToTheSameScreen) {
     EXPECT_EQ(result.ExitCode, kExitOk);
     EXPECT_TRUE(result.Quit);
     EXPECT_EQ(result.Passes, recording.EndPass);
-    EXPECT_EQ(FirstDifference(shown, replayed), "") << text;
+    EXPECT_EQ(test::RgbDifference(shown, replayed), "") << text;
   }
 }
 
@@ -145,7 +129,7 @@ TEST(ReplayRoundTripTest, ARecordingThatEndsWithoutEscShowsItsLastPass) {
   std::uint64_t lit = 0;
   const ReplayResult result = ReplayHeadless(recording, [&](const Graph& g) {
     ++calls;
-    lit = static_cast<std::uint64_t>(testing::CountPixels(g, 2, 35, 35, 600, 440));
+    lit = static_cast<std::uint64_t>(test::CountPixels(g, 2, 35, 35, 600, 440));
   });
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(result.Quit);
@@ -170,7 +154,7 @@ TEST(ReplayRoundTripTest, PassesAfterTheLastInputChangeNothingAndAreNotRun) {
         ReplayHeadless(recording, [&](const Graph& g) { pictures.back() = ShownRgb(g); }));
   }
   for (std::size_t i = 1; i < pictures.size(); ++i) {
-    EXPECT_EQ(FirstDifference(pictures[0], pictures[i]), "") << "case " << i;
+    EXPECT_EQ(test::RgbDifference(pictures[0], pictures[i]), "") << "case " << i;
   }
   EXPECT_EQ(results[0].Passes, 7u);
   EXPECT_EQ(results[1].Passes, 8u);
@@ -224,14 +208,14 @@ TEST(ReplayRegressionTest, KeptRecordingsReplayToTheirPictures) {
       if (regenerate) {
         EXPECT_TRUE(WritePng(g, expected_png));
       } else {
-        artifact = testing::SaveArtifact(g, "replay-" + name);
+        artifact = test::SaveArtifact(g, "replay-" + name);
       }
     });
     ++replayed;
     if (regenerate) continue;
     std::vector<std::uint8_t> want;
     ASSERT_TRUE(ReadPngRgb(expected_png, want)) << "cannot read " << expected_png;
-    EXPECT_EQ(FirstDifference(want, got), "") << "the replay's picture is in " << artifact;
+    EXPECT_EQ(test::RgbDifference(want, got), "") << "the replay's picture is in " << artifact;
   }
   EXPECT_GE(replayed, 4);
 }

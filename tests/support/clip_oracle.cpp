@@ -8,7 +8,7 @@
 #include "platform/font8x8.h"
 #include "platform/raster/raster.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 namespace {
 
 using i64 = std::int64_t;
@@ -147,29 +147,4 @@ Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& 
   return frame;
 }
 
-std::string FrameDifference(const Graph::Framebuffer& expected, const Graph::Framebuffer& actual) {
-  if (std::memcmp(expected.data(), actual.data(), expected.size()) == 0) return {};
-  std::size_t first = 0, count = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    if (expected[i] != actual[i] && count++ == 0) first = i;
-  if (count == 0) return {};
-  const int x = static_cast<int>(first % kScreenWidth), y = static_cast<int>(first / kScreenWidth);
-  std::ostringstream out;
-  out << count << " pixels differ; the first at (" << x << "," << y << "): expected "
-      << int{expected[first]} << ", got " << int{actual[first]} << "\n";
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto picture = [&](const Graph::Framebuffer& f) {
-    std::string text;
-    for (int py = std::max(0, y - 3); py <= std::min(kScreenHeight - 1, y + 3); ++py) {
-      text += "  ";
-      for (int px = std::max(0, x - 12); px <= std::min(kScreenWidth - 1, x + 12); ++px)
-        text += kHex[f[static_cast<std::size_t>(py * kScreenWidth + px)] & 0x0F];
-      text += '\n';
-    }
-    return text;
-  };
-  out << "expected around it:\n" << picture(expected) << "actual:\n" << picture(actual);
-  return out.str();
-}
-
-}  // namespace figedit::testing
+}  // namespace figedit::test

@@ -9,7 +9,7 @@
 
 #include "platform/graph.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 
 // One call on the surface, with the port and pen it is drawn with.
 struct Scene {
@@ -37,8 +37,4 @@ void DrawScene(Graph& g, const Scene& scene);
 Graph::Framebuffer ExpectedFrame(const Graph::Framebuffer& before, const Scene& scene,
                                  std::int64_t listable = std::int64_t{1} << 17);
 
-// Empty when the frames are equal, else where and how they first differ, with a small
-// text picture of each around that pixel.
-std::string FrameDifference(const Graph::Framebuffer& expected, const Graph::Framebuffer& actual);
-
-}  // namespace figedit::testing
+}  // namespace figedit::test

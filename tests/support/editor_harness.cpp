@@ -4,7 +4,7 @@
 
 #include "tests/support/surface_helpers.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 
 namespace {
 
@@ -165,4 +165,4 @@ Figure* EditorHarness::Current() const {
          << Picture(graph, kSquareX1, kSquareY1, kSquareX2, kSquareY2);
 }
 
-}  // namespace figedit::testing
+}  // namespace figedit::test

@@ -14,7 +14,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 
 // The scripted driver, except that the video mode follows the display as the BIOS would:
 // 3 in text mode, 12h once graphics are on. A mouse reset before graphics start would then
@@ -109,4 +109,4 @@ class EditorHarness {
   bool started_ = false;
 };
 
-}  // namespace figedit::testing
+}  // namespace figedit::test

@@ -47,7 +47,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept {
   Release(p);
 }
 
-namespace figedit::testing {
+namespace figedit::test {
 
 void FailAllocationAfter(int n) {
   fail_countdown = n;
@@ -65,4 +65,4 @@ long LiveBlocks() {
   return live_blocks;
 }
 
-}  // namespace figedit::testing
+}  // namespace figedit::test

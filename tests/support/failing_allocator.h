@@ -4,7 +4,7 @@
 // executables that need it.
 #pragma once
 
-namespace figedit::testing {
+namespace figedit::test {
 
 // The n-th allocation from now fails (0 turns it off). True afterwards when it was reached.
 void FailAllocationAfter(int n);
@@ -23,4 +23,4 @@ class NoMemory {
   NoMemory& operator=(const NoMemory&) = delete;
 };
 
-}  // namespace figedit::testing
+}  // namespace figedit::test

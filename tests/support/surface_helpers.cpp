@@ -4,7 +4,7 @@
 
 #include "platform/png.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 
 std::string Picture(const Graph& g, int x1, int y1, int x2, int y2) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -37,4 +37,4 @@ std::string SaveArtifact(const Graph& g, const std::string& name) {
   return WritePng(g, path) ? path : std::string("(could not write ") + path + ")";
 }
 
-}  // namespace figedit::testing
+}  // namespace figedit::test

@@ -6,7 +6,7 @@
 
 #include "platform/graph.h"
 
-namespace figedit::testing {
+namespace figedit::test {
 
 // A text picture of a screen region, one hex digit per pixel (the colour number), rows
 // separated by line breaks. Corners are inclusive.
@@ -23,4 +23,4 @@ int CountNonZero(const Graph& g);
 // returns its path; for tests to call when they fail.
 std::string SaveArtifact(const Graph& g, const std::string& name);
 
-}  // namespace figedit::testing
+}  // namespace figedit::test
