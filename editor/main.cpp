@@ -211,6 +211,12 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   });
 
   Editor editor({*graph, *keys, *driver, console, random});
+  // The window rims the editor's pointer square where the picture around it is as light.
+  sdl.SetPointerSquare([&editor]() -> std::optional<PointerSquare> {
+    const RectFigure* square = editor.Cursor();
+    if (square == nullptr) return std::nullopt;
+    return PointerSquare{square->Box(), square->Color};
+  });
   const int rc = editor.Init();
   if (rc != kExitOk) {
     // The run never started: the temporary file goes, and an old recording stays as it was.

@@ -1,12 +1,17 @@
 // The pure pieces of the window adapter: key translation, SDL's button numbers, the
-// pointing-device listing, and the window's sizes and the picture's place in it.
+// pointing-device listing, the window's sizes and the picture's place in it, and the rim
+// around the pointer in the window's frame.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/frame.h"
+#include "platform/sdl/pointer_outline.h"
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
@@ -161,6 +166,122 @@ TEST(PictureViewTest, ThePictureIsAtTheLargestWholeScaleCentred) {
   for (const Case& c : cases) {
     EXPECT_EQ(ViewInWindow(c.width, c.height), c.want) << c.width << " x " << c.height;
   }
+}
+
+// ---- the pointer's rim
+
+// A frame as the window shows it: the framebuffer's colour numbers through the palette, then
+// the rim.
+struct RimFrame {
+  std::unique_ptr<Graph::Framebuffer> pixels = std::make_unique<Graph::Framebuffer>();
+  Palette palette = VgaPalette();
+  std::vector<std::uint32_t> shown = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+
+  void Fill(std::uint8_t colour) { pixels->fill(colour); }
+  void Set(int x, int y, std::uint8_t colour) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    (*pixels)[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  }
+  // Converts the whole frame, then draws the rim within rect.
+  void Show(const PointerSquare& square, ScreenRect rect = kWholeScreen) {
+    ConvertFrame(*pixels, palette, PixelFormat::Argb8888, shown.data(), kScreenWidth * 4);
+    DrawPointerRim(*pixels, palette, square, rect, shown.data() + rect.Y1 * kScreenWidth + rect.X1,
+                   kScreenWidth * 4);
+  }
+  // The pixels that differ from the plain conversion.
+  std::set<std::pair<int, int>> Rimmed() const {
+    std::set<std::pair<int, int>> changed;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::uint8_t colour = (*pixels)[static_cast<std::size_t>(y * kScreenWidth + x)];
+        if (shown[static_cast<std::size_t>(y * kScreenWidth + x)] !=
+            ToArgb8888(palette[colour & 0x0Fu])) {
+          changed.insert({x, y});
+        }
+      }
+    }
+    return changed;
+  }
+  std::uint32_t At(int x, int y) const {
+    return shown[static_cast<std::size_t>(y * kScreenWidth + x)];
+  }
+};
+
+// The editor's square at (x, y), 9 x 9, drawn in white.
+PointerSquare SquareAt(RimFrame& frame, int x, int y) {
+  const PointerSquare square{{x - 4, y - 4, x + 4, y + 4}, 15};
+  for (int i = -4; i <= 4; ++i) {
+    frame.Set(x + i, y - 4, 15);
+    frame.Set(x + i, y + 4, 15);
+    frame.Set(x - 4, y + i, 15);
+    frame.Set(x + 4, y + i, 15);
+  }
+  return square;
+}
+
+// The ring one pixel outside the square at (x, y), cut to the screen.
+std::set<std::pair<int, int>> RingAt(int x, int y) {
+  std::set<std::pair<int, int>> ring;
+  for (int i = -5; i <= 5; ++i) {
+    for (const auto& p : {std::pair{x + i, y - 5}, std::pair{x + i, y + 5}, std::pair{x - 5, y + i},
+                          std::pair{x + 5, y + i}}) {
+      if (p.first >= 0 && p.first < kScreenWidth && p.second >= 0 && p.second < kScreenHeight) {
+        ring.insert(p);
+      }
+    }
+  }
+  return ring;
+}
+
+TEST(PointerRimTest, OnlyColoursTooCloseToTheWhiteSquareGetABlackRim) {
+  // Contrast with white below 3:1: cyan (2.9), light grey (2.3), light green, light cyan,
+  // light magenta (2.6), yellow, white. Green (3.1) and light red (3.1) just pass.
+  const std::set<int> want = {3, 7, 10, 11, 13, 14, 15};
+  std::set<int> rimmed;
+  for (int background = 0; background < 16; ++background) {
+    RimFrame frame;
+    frame.Fill(0);
+    frame.palette[0] = VgaPalette()[static_cast<std::size_t>(background)];
+    const PointerSquare square = SquareAt(frame, 300, 200);
+    frame.Show(square);
+    const auto changed = frame.Rimmed();
+    EXPECT_TRUE(changed.empty() || changed == RingAt(300, 200)) << "background " << background;
+    if (!changed.empty()) {
+      rimmed.insert(background);
+      EXPECT_EQ(frame.At(295, 195), 0xFF000000u) << "the rim is black";
+    }
+  }
+  EXPECT_EQ(rimmed, want);
+}
+
+TEST(PointerRimTest, OverAWhiteLineOnDarkGroundOnlyTheLinesPixelsInTheRingTurnBlack) {
+  RimFrame frame;
+  frame.Fill(8);  // dark grey
+  for (int y = 0; y < kScreenHeight; ++y) frame.Set(302, y, 15);
+  const PointerSquare square = SquareAt(frame, 300, 200);
+  frame.Show(square);
+  EXPECT_EQ(frame.Rimmed(), (std::set<std::pair<int, int>>{{302, 195}, {302, 205}}));
+}
+
+TEST(PointerRimTest, TheRimStaysOnTheScreenAndInsideTheRectangleGiven) {
+  RimFrame frame;
+  frame.Fill(15);
+  // In the top-left corner only the ring's right column and bottom row are on the screen.
+  frame.Show(SquareAt(frame, 2, 3));
+  EXPECT_EQ(frame.Rimmed(), RingAt(2, 3));
+  EXPECT_EQ(OutlineRect({{-2, -1, 6, 7}, 15}), (ScreenRect{0, 0, 7, 8}));
+  EXPECT_TRUE(OutlineRect({{-20, -20, -12, -12}, 15}).Empty());
+
+  // Only the part of the ring inside the rectangle converted is drawn.
+  RimFrame lower;
+  lower.Fill(15);
+  const PointerSquare square = SquareAt(lower, 300, 200);
+  lower.Show(square, {250, 200, 350, 260});
+  std::set<std::pair<int, int>> want;
+  for (const auto& p : RingAt(300, 200)) {
+    if (p.second >= 200) want.insert(p);
+  }
+  EXPECT_EQ(lower.Rimmed(), want);
 }
 
 }  // namespace

@@ -148,6 +148,58 @@ TEST_F(SdlPlatformTest, DriverReportsEachButtonChangeOnItsOwnPoll) {
   }
 }
 
+// The window's only window, and what it shows at (x, y) as 0xAARRGGBB.
+SDL_Window* OnlyWindow() {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+std::uint32_t Shown(int x, int y) {
+  SDL_Renderer* renderer = SDL_GetRenderer(OnlyWindow());
+  std::uint32_t pixel = 0;
+  const SDL_Rect at{x, y, 1, 1};
+  SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+  return pixel;
+}
+
+TEST_F(SdlPlatformTest, TheShownFrameRimsThePointerOnWhiteAndTheFramebufferKeepsItsPixels) {
+  PointerSquare square{{96, 96, 104, 104}, 15};
+  sdl_.SetPointerSquare([&square] { return std::optional<PointerSquare>(square); });
+  graph_.SetBkColor(15);
+  graph_.SetColor(15);
+  graph_.Rectangle(96, 96, 104, 104);
+  // Each frame after the refresh period, when the window shows it at once.
+  const auto show = [this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    graph_.ShowFrame();
+  };
+  show();
+  ASSERT_NE(OnlyWindow(), nullptr);
+  EXPECT_EQ(Shown(95, 95), 0xFF000000u) << "the rim's corner";
+  EXPECT_EQ(Shown(105, 100), 0xFF000000u) << "the rim's right side";
+  EXPECT_EQ(Shown(96, 100), 0xFFFFFFFFu) << "the square itself";
+  EXPECT_EQ(Shown(100, 100), 0xFFFFFFFFu) << "inside the square";
+  EXPECT_EQ(Shown(94, 94), 0xFFFFFFFFu) << "beyond the rim";
+  EXPECT_EQ(graph_.Pixels()[95 * kScreenWidth + 95], 0) << "the framebuffer has no rim";
+
+  // The square moves: its rim follows, and the picture comes back where it was.
+  graph_.SetColor(0);
+  graph_.Rectangle(96, 96, 104, 104);
+  graph_.SetColor(15);
+  graph_.Rectangle(296, 196, 304, 204);
+  square.Box = {296, 196, 304, 204};
+  show();
+  EXPECT_EQ(Shown(95, 95), 0xFFFFFFFFu) << "the old rim is gone";
+  EXPECT_EQ(Shown(295, 195), 0xFF000000u) << "the rim at the new place";
+
+  // On the usual dark grey there is no rim.
+  graph_.SetBkColor(8);
+  show();
+  EXPECT_EQ(Shown(295, 195), 0xFF555555u);
+}
+
 TEST_F(SdlPlatformTest, VideoModeFollowsGraphicsOnAndOff) {
   EXPECT_EQ(sdl_.GetVideoMode(), 0x12);
   graph_.CloseGraph();

@@ -174,6 +174,7 @@ bool SdlPlatform::OpenWindow() {
 }
 
 void SdlPlatform::Close() {
+  last_square_.reset();
   RestoreQuitSignals();
   shown_ = nullptr;
   full_screen_ = false;
@@ -248,17 +249,27 @@ void SdlPlatform::WaitForInput(const Graph& surface) {
 
 void SdlPlatform::Present(Graph& surface) {
   // Only the rectangle that changed since the last frame is converted and uploaded; a new
-  // background colour makes it the whole screen.
-  const ScreenRect changed = surface.ChangedRect();
-  const bool had_changes = surface.TakeChanged() && !changed.Empty();
+  // background colour makes it the whole screen. The pointer's rim goes over the converted
+  // pixels; where it was before, the picture's own come back.
+  ScreenRect changed = surface.ChangedRect();
+  if (!surface.TakeChanged()) changed = ScreenRect{};
+  const std::optional<PointerSquare> square =
+      pointer_square_ ? pointer_square_() : std::optional<PointerSquare>();
+  if (square != last_square_) {
+    if (square) changed = Union(changed, OutlineRect(*square));
+    if (last_square_) changed = Union(changed, OutlineRect(*last_square_));
+    last_square_ = square;
+  }
+  const bool had_changes = !changed.Empty();
   const SDL_Rect rect{changed.X1, changed.Y1, changed.X2 - changed.X1 + 1,
                       changed.Y2 - changed.Y1 + 1};
   if (had_changes) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), &rect, &pixels, &pitch) == 0) {
-      ConvertRectInto(surface.Pixels(), surface.ShownPalette(), PixelFormat::Argb8888, changed,
-                      pixels, pitch);
+      const Palette palette = surface.ShownPalette();
+      ConvertRectInto(surface.Pixels(), palette, PixelFormat::Argb8888, changed, pixels, pitch);
+      if (square) DrawPointerRim(surface.Pixels(), palette, *square, changed, pixels, pitch);
       SDL_UnlockTexture(texture_.get());
     }
   }

@@ -28,6 +28,7 @@
 
 #include "platform/key_queue.h"
 #include "platform/ports.h"
+#include "platform/sdl/pointer_outline.h"
 #include "platform/virtual_mouse.h"
 
 namespace figedit {
@@ -56,6 +57,13 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   // screen (said on standard error and in the title); 0 or less: as large as fits two thirds
   // of the screen.
   void SetScale(int scale) { scale_ = scale < 0 ? 0 : scale; }
+
+  // Where the editor's pointer square is, asked at each frame, so the window can draw a rim
+  // around it where the picture there is as light as the square (see pointer_outline.h).
+  // None, or a function that gives none, draws no rim.
+  void SetPointerSquare(std::function<std::optional<PointerSquare>()> where) {
+    pointer_square_ = std::move(where);
+  }
 
   // Display
   bool Open() override;
@@ -135,6 +143,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   int copied_height_ = 0;
   bool partial_copy_ = false;  // the renderer keeps the last frame: copy changed parts only
   bool repaint_ = false;       // the window needs the last frame shown again
+  std::function<std::optional<PointerSquare>()> pointer_square_;
+  std::optional<PointerSquare> last_square_;  // the square the last frame's rim went around
 
   const Graph* shown_ = nullptr;   // the surface the editor draws on, once it has been shown
   std::string screenshot_folder_;  // where F12 saves, from the start-up's configuration

@@ -21,8 +21,9 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (  # noqa: E402
-    COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
-    Figedit, XServer, bounds, check, close_window, main, no_pointer_here, shifted, wait_until)
+    BLACK, COLOUR_SQUARE, CYAN, DARK_GREY, GREEN, LIGHT_BLUE, STATUS_LINE, WHITE, Failure,
+    Figedit, XServer, bounds, check, close_window, main, no_pointer_here, read_png, shifted,
+    wait_until)
 
 # Where new figures are placed: anchors 269..368 by 189..288, the largest arc reaching 39
 # pixels to the side and 19 above.
@@ -309,6 +310,41 @@ def test_start_scale(program):
                     check(not said, f"{what}: standard error {said!r}")
             finally:
                 app.kill()
+
+
+def test_pointer_rim(program):
+    """On a white background the window shows a black rim one pixel outside the pointer
+    square, which would be invisible there; F12's screenshot, the editor's own picture, has
+    no rim and is otherwise what the window shows. Back on a dark background the rim goes."""
+    with tempfile.TemporaryDirectory() as pictures, XServer() as x:
+        app = Figedit(program, x, env=dict(x.env, XDG_PICTURES_DIR=pictures))
+        try:
+            app.move(*PARK)
+            app.settled(lambda p: len(p.points(WHITE, (550, 110, 570, 130))) == 32,
+                        what="the pointer square to follow the pointer")
+            app.keys(*["b"] * 7)  # from dark grey (8) to white (15)
+            shown = app.settled(lambda p: p.at(600, 300) == WHITE, what="a white background")
+            px, py = PARK
+            ring = {(x, y) for x in range(px - 5, px + 6) for y in range(py - 5, py + 6)
+                    if x in (px - 5, px + 5) or y in (py - 5, py + 5)}
+            check(shown.points(BLACK) == ring,
+                  f"{len(shown.points(BLACK))} black pixels, not the rim of 40 around the pointer")
+            app.keys("F12")
+            wait_until(lambda: os.listdir(pictures), 5, "a screenshot file")
+            time.sleep(0.2)
+            saved = read_png(os.path.join(pictures, os.listdir(pictures)[0]))
+            differ = {(x, y) for y in range(480) for x in range(640)
+                      if saved.at(x, y) != shown.at(x, y)}
+            check(differ == ring and all(saved.at(*p) == WHITE for p in ring),
+                  f"the screenshot differs from the window at {len(differ)} pixels, not the rim")
+            app.keys(*["b"] * 9)  # through black to dark grey again
+            back = app.settled(lambda p: p.at(600, 300) == DARK_GREY, what="dark grey again")
+            check(not back.points(BLACK, (px - 5, py - 5, px + 5, py + 5)),
+                  "the rim stayed on a dark background")
+            app.keys("Escape")
+            check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+        finally:
+            app.kill()
 
 
 def test_small_stack(program):
@@ -606,6 +642,7 @@ TESTS = {
     "endings": test_endings,
     "late_wakeups": test_late_wakeups,
     "start_scale": test_start_scale,
+    "pointer_rim": test_pointer_rim,
     "small_stack": test_small_stack,
     "display_lost": test_display_lost,
     "no_mouse": test_no_mouse,
