@@ -200,6 +200,28 @@ TEST_F(SdlPlatformTest, TheShownFrameRimsThePointerOnWhiteAndTheFramebufferKeeps
   EXPECT_EQ(Shown(295, 195), 0xFF555555u);
 }
 
+// F11 puts the pointer back with the window's own arithmetic; SDL maps the events that follow
+// with its own. They must agree at every size, or the pointer lands on another pixel.
+TEST_F(SdlPlatformTest, SdlMapsWindowPixelsToThePictureAsTheViewSays) {
+  SDL_Window* window = OnlyWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  const int sizes[][2] = {{640, 480},  {1600, 1200}, {1920, 1080},
+                          {1279, 960}, {701, 483},   {2160, 3840}};
+  for (const auto& size : sizes) {
+    SDL_SetWindowSize(window, size[0], size[1]);
+    sdl_.PollEvents();  // the renderer follows the window's new size
+    const PictureView view = ViewInWindow(size[0], size[1]);
+    for (const SDL_Point p : {SDL_Point{0, 0}, SDL_Point{500, 350}, SDL_Point{639, 479}}) {
+      float x = 0, y = 0;
+      SDL_RenderWindowToLogical(renderer, view.X + view.Scale * p.x, view.Y + view.Scale * p.y, &x,
+                                &y);
+      EXPECT_EQ(static_cast<int>(x), p.x) << size[0] << " x " << size[1];
+      EXPECT_EQ(static_cast<int>(y), p.y) << size[0] << " x " << size[1];
+    }
+  }
+}
+
 TEST_F(SdlPlatformTest, VideoModeFollowsGraphicsOnAndOff) {
   EXPECT_EQ(sdl_.GetVideoMode(), 0x12);
   graph_.CloseGraph();
@@ -229,38 +251,6 @@ TEST_F(SdlPlatformTest, PollsNeverWaitAndTheWaitBetweenPassesSleepsUntilTheNextE
   EXPECT_TRUE(pressed);
   EXPECT_LE(rounds, 5);
   EXPECT_EQ(sdl_.ReadKey(), 'r');
-}
-
-// F11 puts the pointer back with the window's own arithmetic; SDL maps the events that follow
-// with its own. They must agree at every size, or the pointer lands on another pixel.
-TEST(SdlPictureViewTest, SdlMapsWindowPixelsToThePictureAsTheViewSays) {
-  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("view", 0, 0, 640, 480, SDL_WINDOW_RESIZABLE);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  ASSERT_NE(renderer, nullptr) << SDL_GetError();
-  SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  const int sizes[][2] = {{640, 480},  {1600, 1200}, {1920, 1080},
-                          {1279, 960}, {701, 483},   {2160, 3840}};
-  for (const auto& size : sizes) {
-    SDL_SetWindowSize(window, size[0], size[1]);
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-    }
-    const PictureView view = ViewInWindow(size[0], size[1]);
-    for (const SDL_Point p : {SDL_Point{0, 0}, SDL_Point{500, 350}, SDL_Point{639, 479}}) {
-      float x = 0, y = 0;
-      SDL_RenderWindowToLogical(renderer, view.X + view.Scale * p.x, view.Y + view.Scale * p.y, &x,
-                                &y);
-      EXPECT_EQ(static_cast<int>(x), p.x) << size[0] << " x " << size[1];
-      EXPECT_EQ(static_cast<int>(y), p.y) << size[0] << " x " << size[1];
-    }
-  }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(SdlPlatformDriverTest, ADisplayServerSessionHasAPointer) {
