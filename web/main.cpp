@@ -1,6 +1,7 @@
 // figedit in a browser page: the editor on the canvas, the page's keyboard and pointer, and
 // the standard random generator. The page owns the loop: an event that brings input asks
-// for an animation frame, which runs one pass; nothing runs while nothing happens.
+// for an animation frame, which runs passes while input waits, up to a time budget, and
+// puts their picture on the canvas once; nothing runs while nothing happens.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -75,22 +76,36 @@ class WebApp {
   }
 
   static EM_BOOL Frame(double, void* self) {
-    auto& app = *static_cast<WebApp*>(self);
-    app.frame_requested_ = false;
-    if (!app.session_) return EM_FALSE;
-    ++app.passes_;
-    const bool running = app.session_->editor.Pass();
-    if (app.broken_) {
-      app.End(kExitBreak);
-    } else if (!running) {
-      app.session_->editor.Done();
-      app.End(kExitOk);
-    } else if (app.platform_.InputWaiting()) {
-      // One key per pass, as the BIOS queue gives them: the rest waits for the next frame.
-      app.RequestFrame();
-    }
+    static_cast<WebApp*>(self)->RunFrame();
     return EM_FALSE;
   }
+
+  // Passes while input waits (one key a pass, as the BIOS queue gives them), for at most
+  // kFrameBudgetMs, so a burst of keys is worked off in a few frames and the page stays
+  // responsive; what is left waits for the next frame.
+  void RunFrame() {
+    frame_requested_ = false;
+    if (!session_) return;
+    const double start = emscripten_get_now();
+    do {
+      ++passes_;
+      const bool running = session_->editor.Pass();
+      if (broken_) {
+        End(kExitBreak);
+        return;
+      }
+      if (!running) {
+        platform_.Flush();
+        session_->editor.Done();
+        End(kExitOk);
+        return;
+      }
+    } while (platform_.InputWaiting() && emscripten_get_now() - start < kFrameBudgetMs);
+    platform_.Flush();
+    if (platform_.InputWaiting()) RequestFrame();
+  }
+
+  static constexpr double kFrameBudgetMs = 8.0;
 
   void End(int code) {
     session_.reset();

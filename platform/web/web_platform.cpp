@@ -65,6 +65,7 @@ bool WebPlatform::InputWaiting() const {
 
 void WebPlatform::Forget() {
   keys_.Clear();
+  key_after_.clear();
 }
 
 bool WebPlatform::Open() {
@@ -96,21 +97,39 @@ void WebPlatform::Show(Graph& surface) {
   }
   ConvertRect(surface.Pixels(), surface.ShownPalette(), PixelFormat::Rgba32, rect, rgba_.data(),
               kScreenWidth * 4);
-  figedit_page_put(rgba_.data(), rect.X1, rect.Y1, rect.X2 - rect.X1 + 1, rect.Y2 - rect.Y1 + 1);
+  unput_ = Union(unput_, rect);
   repaint_ = false;
+}
+
+void WebPlatform::Flush() {
+  if (!open_ || unput_.Empty()) return;
+  figedit_page_put(rgba_.data(), unput_.X1, unput_.Y1, unput_.X2 - unput_.X1 + 1,
+                   unput_.Y2 - unput_.Y1 + 1);
+  unput_ = ScreenRect{};
 }
 
 void WebPlatform::Arrived() {
   if (input_handler_) input_handler_();
 }
 
+void WebPlatform::MouseArrived() {
+  if (!mouse_.HasUnreadInput()) return;
+  ++mouse_events_;
+  Arrived();
+}
+
 bool WebPlatform::KeyPressed() {
-  return keys_.Poll();
+  // A poll that has nothing left to report has reported every mouse event so far.
+  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
+  if (!keys_.Poll()) return false;
+  // A key that came after a click waits until the editor has polled the click.
+  return key_after_.empty() || key_after_.front() <= mouse_reported_;
 }
 
 std::uint8_t WebPlatform::ReadKey() {
   // The page cannot block: a read with nothing queued gives 0. The editor reads only after
   // KeyPressed, and an extended key's two codes are queued together.
+  if (!key_after_.empty()) key_after_.pop_front();
   return keys_.Read();
 }
 
@@ -120,6 +139,7 @@ FarPointer WebPlatform::GetIntVec33() {
 
 void WebPlatform::Int33(MouseRegs& regs) {
   mouse_.Int33(regs);
+  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
 }
 
 std::uint8_t WebPlatform::GetVideoMode() {
@@ -140,6 +160,7 @@ EM_BOOL WebPlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self
       e->code, e->key, WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0});
   if (got.Break) p.keys_.PushBreak();
   p.keys_.Push(got.Codes);
+  p.key_after_.insert(p.key_after_.end(), got.Codes.size(), p.mouse_events_);
   if (got.Break || !got.Codes.empty()) p.Arrived();
   return got.PreventDefault ? EM_TRUE : EM_FALSE;
 }
@@ -152,7 +173,7 @@ EM_BOOL WebPlatform::OnMouseDown(int, const EmscriptenMouseEvent* e, void* self)
   ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
   p.held_ = static_cast<std::uint16_t>(p.held_ | bit);
   p.mouse_.ButtonChanged(bit, true, p.last_x_, p.last_y_);
-  p.Arrived();
+  p.MouseArrived();
   // No text selection, no middle-button scrolling.
   return EM_TRUE;
 }
@@ -164,7 +185,7 @@ EM_BOOL WebPlatform::OnMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
   ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
   p.held_ = static_cast<std::uint16_t>(p.held_ & ~bit);
   p.mouse_.ButtonChanged(bit, false, p.last_x_, p.last_y_);
-  p.Arrived();
+  p.MouseArrived();
   return EM_FALSE;
 }
 
@@ -180,7 +201,7 @@ EM_BOOL WebPlatform::OnMouseMove(int, const EmscriptenMouseEvent* e, void* self)
   p.last_x_ = x;
   p.last_y_ = y;
   p.mouse_.Moved(x, y);
-  if (p.mouse_.HasUnreadInput()) p.Arrived();
+  p.MouseArrived();
   return EM_FALSE;
 }
 
@@ -209,7 +230,7 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
       }
     }
   }
-  if (p.mouse_.HasUnreadInput()) p.Arrived();
+  p.MouseArrived();
   // No scrolling or zooming, and no mouse events made up from the touch.
   return EM_TRUE;
 }
@@ -227,7 +248,7 @@ EM_BOOL WebPlatform::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
   auto& p = *static_cast<WebPlatform*>(self);
   if (!p.open_ || p.held_ == 0) return EM_FALSE;
   p.ReleaseAll();
-  p.Arrived();
+  p.MouseArrived();
   return EM_FALSE;
 }
 

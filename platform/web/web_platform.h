@@ -7,17 +7,20 @@
 // GetVideoMode). Ctrl+Break calls the break handler at the next keyboard poll.
 //
 // The page owns the loop: an event that brings input asks for an animation frame, and the
-// frame runs one pass of the editor (see web/main.cpp). Nothing runs while nothing happens.
+// frame runs passes of the editor while input waits, within a time budget, then puts what
+// they showed on the canvas (see web/main.cpp). Nothing runs while nothing happens.
 #pragma once
 
 #include <emscripten/html5.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "platform/key_queue.h"
 #include "platform/ports.h"
+#include "platform/screen_rect.h"
 #include "platform/virtual_mouse.h"
 
 namespace figedit {
@@ -37,6 +40,9 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool InputWaiting() const;
   // Forgets unread input, for a fresh start of the editor.
   void Forget();
+  // Puts on the canvas what the passes of this frame showed: once a frame, however many
+  // passes it ran.
+  void Flush();
 
   // Display
   bool Open() override;
@@ -65,10 +71,19 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Client coordinates of the page to the canvas's logical pixels.
   static void ToScreen(long client_x, long client_y, int& x, int& y);
   void Arrived();
+  // A mouse event that the next poll of function 3 will report has come.
+  void MouseArrived();
   // Lets go of every button still held, where the pointer last was.
   void ReleaseAll();
 
   KeyQueue keys_;
+  // Input is read in the order it came: each queued key code waits until every mouse event
+  // that came before it has been reported by a poll. mouse_events_ counts the mouse events
+  // so far, mouse_reported_ those a poll has reported, key_after_ holds, for each queued
+  // code, the count when it came.
+  std::deque<std::uint64_t> key_after_;
+  std::uint64_t mouse_events_ = 0;
+  std::uint64_t mouse_reported_ = 0;
   std::function<void()> input_handler_;
 
   VirtualMouse mouse_;
@@ -81,6 +96,7 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool open_ = false;
   bool repaint_ = false;            // the canvas needs the frame put again
   std::vector<std::uint8_t> rgba_;  // the canvas's pixels, bytes R, G, B, A
+  ScreenRect unput_;                // converted into rgba_ but not yet on the canvas
 };
 
 }  // namespace figedit
