@@ -51,7 +51,8 @@ void FuzzCommandLine(std::string_view text) {
   }
   if (!line.PngPath.empty() && line.ReplayPath.empty()) Broken("--png without --replay");
   if (!line.RecordPath.empty() && !line.ReplayPath.empty()) Broken("--record with --replay");
-  if (line.Scale < 1 || line.Scale > kMaxScale) Broken("a scale out of range");
+  // 0: no --scale, the window chooses.
+  if (line.Scale < 0 || line.Scale > kMaxScale) Broken("a scale out of range");
 }
 
 struct Replayed {
