@@ -758,12 +758,24 @@ def test_command_line(program):
         check((picture.width, picture.height) == (SCREEN_W, SCREEN_H)
               and len(picture.points(GREEN)) > 21 * 21, "the replay's picture has no rectangle")
 
+        # Memory that runs out while a piped recording is read is said, with 71 (a build
+        # with AddressSanitizer cannot start under such a limit at all).
+        os.remove(png)
+        result = subprocess.run(
+            ["bash", "-c", 'ulimit -v 90000 && head -c 60000000 /dev/zero | "$0" --replay '
+             '/dev/stdin --png "$1"', program, png], env=headless_env(),
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        said = result.stderr.decode()
+        if "AddressSanitizer" not in said:
+            check(result.returncode == 71 and said == "figedit: out of memory\n",
+                  f"memory ran out: {result.returncode} {said!r}")
+        check(not os.path.exists(png), "a picture was written though memory ran out")
+
         # A recording cut short (no end line, its last line cut in half) replays what it
         # holds, says so and where, and ends with 0.
         cut_short = os.path.join(folder, "short.rec")
         with open(cut_short, "w") as f:
             f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\n2 key 10")
-        os.remove(png)
         rc, out, err = run(program, "--replay", cut_short, "--png", png)
         check(rc == 0 and not out, f"a cut recording: {rc} {out!r} {err!r}")
         check("short.rec: the recording was cut short after line 4" in err
