@@ -10,13 +10,18 @@ namespace figedit {
 
 namespace {
 
-// Relative luminance of an sRGB colour, 0 for black to 1 for white.
+// Relative luminance of an sRGB colour, 0 for black to 1 for white. The channels' linear
+// values are worked out once: the rim is decided at every frame.
 double Luminance(Rgb c) {
-  const auto linear = [](std::uint8_t v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.R) + 0.7152 * linear(c.G) + 0.0722 * linear(c.B);
+  static const std::array<double, 256> linear = [] {
+    std::array<double, 256> table{};
+    for (std::size_t v = 0; v < table.size(); ++v) {
+      const double s = static_cast<double>(v) / 255.0;
+      table[v] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return 0.2126 * linear[c.R] + 0.7152 * linear[c.G] + 0.0722 * linear[c.B];
 }
 
 // The contrast ratio of two colours, from 1 (the same) to 21 (black and white).

@@ -363,11 +363,14 @@ bool SdlPlatform::WindowKey(const SDL_Keysym& key, bool repeat) {
 void SdlPlatform::ToggleFullScreen() {
   if (!window_) return;
   const bool on = !full_screen_;
-  // The picture pixel under the pointer, kept from a switch still under way.
+  // The picture pixel under the pointer, kept from a switch still under way. Wayland lets no
+  // program move the pointer: there it goes where the compositor puts it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool can_warp = driver == nullptr || std::string_view(driver) != "wayland";
   std::optional<SDL_Point> keep;
   if (switch_) {
     keep = switch_->Keep;
-  } else if (SDL_GetMouseFocus() == window_.get()) {
+  } else if (can_warp && SDL_GetMouseFocus() == window_.get()) {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     float px = 0, py = 0;
