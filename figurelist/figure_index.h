@@ -21,10 +21,9 @@ class FigureIndex {
   // How far beyond its box a figure can be hit: the hit tolerance (6, strict) plus one.
   static constexpr int kPickMargin = 7;
 
-  FigureIndex();
-
   // When memory for the index runs out it gives up until it is cleared: it lets go of what
   // it holds, every query answers false and callers walk the list instead.
+  FigureIndex();
 
   // A figure that has just become the newest. The node keeps its slot in the index.
   void Insert(ListNode& node, const ScreenRect& box);
