@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "editor/editor.h"
@@ -13,10 +14,12 @@
 #include "platform/key_queue.h"
 #include "platform/std_random.h"
 #include "platform/web/web_platform.h"
+#include "web/allocation.h"
 
 // The page's side, in page.js.
 EM_JS(void, figedit_page_line, (const char* utf8), { figeditPage.line(UTF8ToString(utf8)); });
 EM_JS(void, figedit_page_ended, (int code), { figeditPage.ended(code); });
+EM_JS(void, figedit_page_out_of_memory, (), { figeditPage.outOfMemory(); });
 
 namespace {
 
@@ -68,6 +71,20 @@ class WebApp {
 
   int Passes() const { return passes_; }
 
+  // Adds figures as the keys l r c e do, without a pass each; the next pass shows them.
+  // Stops at the first the list refuses. The number added.
+  int AddFigures(int kind, int count) {
+    if (!session_ || session_->editor.List() == nullptr) return 0;
+    int added = 0;
+    while (added < count && session_->editor.List()->Add(static_cast<std::uint8_t>(kind),
+                                                         session_->editor.Color())) {
+      ++added;
+    }
+    SayIfOutOfMemory();
+    RequestFrame();
+    return added;
+  }
+
  private:
   void RequestFrame() {
     if (frame_requested_ || !session_) return;
@@ -89,7 +106,15 @@ class WebApp {
     const double start = emscripten_get_now();
     do {
       ++passes_;
-      const bool running = session_->editor.Pass();
+      bool running = false;
+      try {
+        running = session_->editor.Pass();
+      } catch (const std::bad_alloc&) {
+        // Where the editor cannot go on without memory it ends, as the window does.
+        platform_.Flush();
+        End(kExitOutOfMemory);
+        return;
+      }
       if (broken_) {
         End(kExitBreak);
         return;
@@ -102,7 +127,14 @@ class WebApp {
       }
     } while (platform_.InputWaiting() && emscripten_get_now() - start < kFrameBudgetMs);
     platform_.Flush();
+    SayIfOutOfMemory();
     if (platform_.InputWaiting()) RequestFrame();
+  }
+
+  // The editor has met a full memory (a figure was not added, or the redraw's index gave
+  // up): the page says so, beside the picture.
+  static void SayIfOutOfMemory() {
+    if (TakeAllocationFailure()) figedit_page_out_of_memory();
   }
 
   static constexpr double kFrameBudgetMs = 8.0;
@@ -134,6 +166,12 @@ EMSCRIPTEN_KEEPALIVE void figedit_restart() {
 // Passes run so far, for the page's tests: an idle page runs none.
 EMSCRIPTEN_KEEPALIVE int figedit_passes() {
   return g_app ? g_app->Passes() : 0;
+}
+
+// For the page's tests: count figures of a kind (1 to 4) added at once, as typing the key
+// count times would, but without a redraw each; the number the list took.
+EMSCRIPTEN_KEEPALIVE int figedit_add_figures(int kind, int count) {
+  return g_app && kind >= 1 && kind <= 4 ? g_app->AddFigures(kind, count) : 0;
 }
 }
 

@@ -8,8 +8,18 @@ var figeditPage = (function () {
   const message = document.getElementById("message");
   const lines = document.getElementById("lines");
   const again = document.getElementById("again");
+  const notice = document.getElementById("notice");
   let context = null;
   let ended = false;
+  let noticeTimer = 0;
+
+  // A line beside the picture that goes away after a while.
+  function notify(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.hidden = true; }, 8000);
+  }
 
   // The largest whole multiple of 640 x 480 device pixels that fits the page, so every
   // pixel of the editor is a square of device pixels.
@@ -84,6 +94,8 @@ var figeditPage = (function () {
       ended = true;
       if (code === 0) {
         lines.textContent = "figedit has ended.\n";
+      } else if (code === 71) {
+        lines.textContent = "figedit ran out of memory and has ended (exit code 71).\n";
       } else if (code === 255) {
         lines.textContent = "figedit was stopped by Ctrl+Break (exit code 255).\n";
       } else {
@@ -95,6 +107,11 @@ var figeditPage = (function () {
     },
     isEnded() {
       return ended;
+    },
+    // The editor met a full memory: the figure asked for was not added.
+    outOfMemory() {
+      notify("Out of memory: the browser gives figedit no more, so the figure was not added. " +
+             "The drawing so far is kept; delete figures to make room.");
     },
   };
 })();

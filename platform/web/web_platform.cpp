@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <new>
+
 #include "platform/frame.h"
 #include "platform/graph.h"
 #include "platform/web/web_keys.h"
@@ -112,6 +114,12 @@ void WebPlatform::Arrived() {
   if (input_handler_) input_handler_();
 }
 
+EM_BOOL WebPlatform::Dropped() {
+  // The input could not be queued: it is lost, and the next frame says that memory ran out.
+  Arrived();
+  return EM_TRUE;
+}
+
 void WebPlatform::MouseArrived() {
   if (!mouse_.HasUnreadInput()) return;
   ++mouse_events_;
@@ -154,85 +162,105 @@ void WebPlatform::ToScreen(long client_x, long client_y, int& x, int& y) {
 }
 
 EM_BOOL WebPlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
-  auto& p = *static_cast<WebPlatform*>(self);
-  if (!p.open_) return EM_FALSE;
-  const WebKeyCodes got = BiosCodesForWebKey(
-      e->code, e->key, WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0});
-  if (got.Break) p.keys_.PushBreak();
-  p.keys_.Push(got.Codes);
-  p.key_after_.insert(p.key_after_.end(), got.Codes.size(), p.mouse_events_);
-  if (got.Break || !got.Codes.empty()) p.Arrived();
-  return got.PreventDefault ? EM_TRUE : EM_FALSE;
+  try {
+    auto& p = *static_cast<WebPlatform*>(self);
+    if (!p.open_) return EM_FALSE;
+    const WebKeyCodes got = BiosCodesForWebKey(
+        e->code, e->key, WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0});
+    if (got.Break) p.keys_.PushBreak();
+    p.keys_.Push(got.Codes);
+    p.key_after_.insert(p.key_after_.end(), got.Codes.size(), p.mouse_events_);
+    if (got.Break || !got.Codes.empty()) p.Arrived();
+    return got.PreventDefault ? EM_TRUE : EM_FALSE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
+  }
 }
 
 EM_BOOL WebPlatform::OnMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
-  auto& p = *static_cast<WebPlatform*>(self);
-  if (!p.open_) return EM_FALSE;
-  const std::uint16_t bit = ButtonBit(e->button);
-  if (bit == 0) return EM_FALSE;
-  ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
-  p.held_ = static_cast<std::uint16_t>(p.held_ | bit);
-  p.mouse_.ButtonChanged(bit, true, p.last_x_, p.last_y_);
-  p.MouseArrived();
-  // No text selection, no middle-button scrolling.
-  return EM_TRUE;
+  try {
+    auto& p = *static_cast<WebPlatform*>(self);
+    if (!p.open_) return EM_FALSE;
+    const std::uint16_t bit = ButtonBit(e->button);
+    if (bit == 0) return EM_FALSE;
+    ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
+    p.held_ = static_cast<std::uint16_t>(p.held_ | bit);
+    p.mouse_.ButtonChanged(bit, true, p.last_x_, p.last_y_);
+    p.MouseArrived();
+    // No text selection, no middle-button scrolling.
+    return EM_TRUE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
+  }
 }
 
 EM_BOOL WebPlatform::OnMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
-  auto& p = *static_cast<WebPlatform*>(self);
-  const std::uint16_t bit = ButtonBit(e->button);
-  if (!p.open_ || (p.held_ & bit) == 0) return EM_FALSE;
-  ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
-  p.held_ = static_cast<std::uint16_t>(p.held_ & ~bit);
-  p.mouse_.ButtonChanged(bit, false, p.last_x_, p.last_y_);
-  p.MouseArrived();
-  return EM_FALSE;
+  try {
+    auto& p = *static_cast<WebPlatform*>(self);
+    const std::uint16_t bit = ButtonBit(e->button);
+    if (!p.open_ || (p.held_ & bit) == 0) return EM_FALSE;
+    ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
+    p.held_ = static_cast<std::uint16_t>(p.held_ & ~bit);
+    p.mouse_.ButtonChanged(bit, false, p.last_x_, p.last_y_);
+    p.MouseArrived();
+    return EM_FALSE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
+  }
 }
 
 EM_BOOL WebPlatform::OnMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
-  auto& p = *static_cast<WebPlatform*>(self);
-  if (!p.open_) return EM_FALSE;
-  int x = 0;
-  int y = 0;
-  ToScreen(e->clientX, e->clientY, x, y);
-  // Off the canvas the pointer counts only while it drags, as a window sees it.
-  const bool over = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
-  if (!over && p.held_ == 0) return EM_FALSE;
-  p.last_x_ = x;
-  p.last_y_ = y;
-  p.mouse_.Moved(x, y);
-  p.MouseArrived();
-  return EM_FALSE;
+  try {
+    auto& p = *static_cast<WebPlatform*>(self);
+    if (!p.open_) return EM_FALSE;
+    int x = 0;
+    int y = 0;
+    ToScreen(e->clientX, e->clientY, x, y);
+    // Off the canvas the pointer counts only while it drags, as a window sees it.
+    const bool over = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+    if (!over && p.held_ == 0) return EM_FALSE;
+    p.last_x_ = x;
+    p.last_y_ = y;
+    p.mouse_.Moved(x, y);
+    p.MouseArrived();
+    return EM_FALSE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
+  }
 }
 
 EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
-  // A touch screen without a mouse: one finger is the left button, where it touches.
-  auto& p = *static_cast<WebPlatform*>(self);
-  if (!p.open_) return EM_FALSE;
-  for (int i = 0; i < e->numTouches; ++i) {
-    const EmscriptenTouchPoint& t = e->touches[i];
-    if (t.isChanged == 0) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART && p.touch_id_ < 0 && (p.held_ & kLeftButton) == 0) {
-      p.touch_id_ = t.identifier;
-      ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
-      // The way to the touched place is a poll of its own, so a tap picks and does not drag.
-      p.mouse_.Moved(p.last_x_, p.last_y_);
-      p.held_ = static_cast<std::uint16_t>(p.held_ | kLeftButton);
-      p.mouse_.ButtonChanged(kLeftButton, true, p.last_x_, p.last_y_);
-    } else if (t.identifier == p.touch_id_) {
-      ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
-      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+  try {
+    // A touch screen without a mouse: one finger is the left button, where it touches.
+    auto& p = *static_cast<WebPlatform*>(self);
+    if (!p.open_) return EM_FALSE;
+    for (int i = 0; i < e->numTouches; ++i) {
+      const EmscriptenTouchPoint& t = e->touches[i];
+      if (t.isChanged == 0) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART && p.touch_id_ < 0 && (p.held_ & kLeftButton) == 0) {
+        p.touch_id_ = t.identifier;
+        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
+        // The way to the touched place is a poll of its own, so a tap picks and does not drag.
         p.mouse_.Moved(p.last_x_, p.last_y_);
-      } else {
-        p.touch_id_ = -1;
-        p.held_ = static_cast<std::uint16_t>(p.held_ & ~kLeftButton);
-        p.mouse_.ButtonChanged(kLeftButton, false, p.last_x_, p.last_y_);
+        p.held_ = static_cast<std::uint16_t>(p.held_ | kLeftButton);
+        p.mouse_.ButtonChanged(kLeftButton, true, p.last_x_, p.last_y_);
+      } else if (t.identifier == p.touch_id_) {
+        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+          p.mouse_.Moved(p.last_x_, p.last_y_);
+        } else {
+          p.touch_id_ = -1;
+          p.held_ = static_cast<std::uint16_t>(p.held_ & ~kLeftButton);
+          p.mouse_.ButtonChanged(kLeftButton, false, p.last_x_, p.last_y_);
+        }
       }
     }
+    p.MouseArrived();
+    // No scrolling or zooming, and no mouse events made up from the touch.
+    return EM_TRUE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
   }
-  p.MouseArrived();
-  // No scrolling or zooming, and no mouse events made up from the touch.
-  return EM_TRUE;
 }
 
 void WebPlatform::ReleaseAll() {
@@ -244,12 +272,16 @@ void WebPlatform::ReleaseAll() {
 }
 
 EM_BOOL WebPlatform::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
-  // The page will not hear of a button released while it is not focused.
-  auto& p = *static_cast<WebPlatform*>(self);
-  if (!p.open_ || p.held_ == 0) return EM_FALSE;
-  p.ReleaseAll();
-  p.MouseArrived();
-  return EM_FALSE;
+  try {
+    // The page will not hear of a button released while it is not focused.
+    auto& p = *static_cast<WebPlatform*>(self);
+    if (!p.open_ || p.held_ == 0) return EM_FALSE;
+    p.ReleaseAll();
+    p.MouseArrived();
+    return EM_FALSE;
+  } catch (const std::bad_alloc&) {
+    return static_cast<WebPlatform*>(self)->Dropped();
+  }
 }
 
 EM_BOOL WebPlatform::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {

@@ -71,6 +71,8 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Client coordinates of the page to the canvas's logical pixels.
   static void ToScreen(long client_x, long client_y, int& x, int& y);
   void Arrived();
+  // An event whose input could not be queued for want of memory.
+  EM_BOOL Dropped();
   // A mouse event that the next poll of function 3 will report has come.
   void MouseArrived();
   // Lets go of every button still held, where the pointer last was.

@@ -85,8 +85,14 @@ export function shifted(points, dx, dy) {
 
 export async function open(page) {
   await page.goto(baseUrl);
-  await page.waitForFunction(() => typeof Module !== "undefined" && Module._figedit_passes &&
-                                   (Module._figedit_passes() > 0 || figeditPage.isEnded()));
+  await page.waitForFunction(() => {
+    // Module's exports are there before the program is: until then a call throws.
+    try {
+      return Module._figedit_passes() > 0 || figeditPage.isEnded();
+    } catch {
+      return false;
+    }
+  });
 }
 
 export async function start(viewport) {
