@@ -100,9 +100,9 @@ void DrawFigure(Graph& g, const Figure& f) {
 struct Workload {
   std::vector<Figure> figures;
   std::vector<std::uint8_t> colours;
-  std::vector<std::uint32_t> offsets;  // every figure's pixels, one figure after the other
-  std::vector<std::size_t> ends;       // where each figure's offsets end
-  std::size_t stores_per_round = 0;    // both passes
+  // One round's stores in drawing order, both passes: the screen offset in the low 24 bits,
+  // the colour in the top 8. Four bytes a store is the least a plain loop can read.
+  std::vector<std::uint32_t> stores;
 };
 
 Workload MakeWorkload(bool (*keep)(Kind)) {
@@ -110,6 +110,8 @@ Workload MakeWorkload(bool (*keep)(Kind)) {
   Surface s;
   s.graph.SetColor(15);
   const std::vector<Figure> all = ReferenceFigures();
+  std::vector<std::uint32_t> offsets;  // every figure's pixels, one figure after the other
+  std::vector<std::size_t> ends;       // where each figure's offsets end
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (!keep(all[i].kind)) continue;
     const Figure& f = all[i];
@@ -119,13 +121,19 @@ Workload MakeWorkload(bool (*keep)(Kind)) {
     // Every figure lies within 200 pixels of the centre.
     for (int y = 20; y < 460; ++y)
       for (int x = 100; x < 540; ++x)
-        if (s.graph.GetPixel(x, y) != 0)
-          w.offsets.push_back(static_cast<std::uint32_t>(y * 640 + x));
-    w.ends.push_back(w.offsets.size());
+        if (s.graph.GetPixel(x, y) != 0) offsets.push_back(static_cast<std::uint32_t>(y * 640 + x));
+    ends.push_back(offsets.size());
     s.graph.SetViewPort(0, 0, 639, 479, true);
     s.graph.ClearViewPort();
   }
-  w.stores_per_round = 2 * w.offsets.size();
+  for (int pass = 0; pass < 2; ++pass) {
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < w.figures.size(); ++i) {
+      const std::uint32_t colour = pass == 0 ? w.colours[i] : 0;
+      for (std::size_t k = begin; k < ends[i]; ++k) w.stores.push_back(offsets[k] | colour << 24);
+      begin = ends[i];
+    }
+  }
   return w;
 }
 
@@ -142,19 +150,18 @@ void DrawWorkload(Graph& g, const Workload& w) {
   }
 }
 
-// The limit: the same pixels, stored by a bare loop in the same order and colours.
+// The limit: the same pixels in the same order and colours, stored by the tightest loop
+// there is: one packed word read, masked and shifted per store, nothing else. (Unrolling it,
+// splitting offsets from colours or pairs of fields measured no faster, or slower.)
 void StoreWorkload(std::uint8_t* frame, const Workload& w) {
+  const std::uint32_t* const stores = w.stores.data();
+  const std::size_t n = w.stores.size();
   for (int round = 0; round < kRounds; ++round) {
-    for (int pass = 0; pass < 2; ++pass) {
-      std::size_t begin = 0;
-      for (std::size_t i = 0; i < w.figures.size(); ++i) {
-        const std::uint8_t colour = pass == 0 ? w.colours[i] : 0;
-        const std::size_t end = w.ends[i];
-        for (std::size_t k = begin; k < end; ++k) frame[w.offsets[k]] = colour;
-        begin = end;
-      }
-      benchmark::ClobberMemory();
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint32_t v = stores[k];
+      frame[v & 0xFFFFFFu] = static_cast<std::uint8_t>(v >> 24);
     }
+    benchmark::ClobberMemory();
   }
 }
 
@@ -179,7 +186,7 @@ void SideBySide(benchmark::State& state, const Workload& w) {
     state.SetIterationTime(draw);
   }
   const double n = static_cast<double>(state.iterations());
-  const double stores = static_cast<double>(w.stores_per_round) * kRounds;
+  const double stores = static_cast<double>(w.stores.size()) * kRounds;
   state.counters["limit_ms"] = 1e3 * limit_seconds / n;
   state.counters["ratio"] = draw_seconds / limit_seconds;
   state.counters["ns_per_pixel"] = 1e9 * draw_seconds / n / stores;

@@ -221,7 +221,8 @@ void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
     return x >= clip_.X1 && x <= clip_.X2 && y >= clip_.Y1 && y <= clip_.Y2;
   };
   if (inside(x1, y1) && inside(x2, y2)) {
-    if (raster::StoreVisibleLine(pixels_.data(), x1, y1, x2, y2, colour)) changed_ = true;
+    if (raster::StoreVisibleLine(pixels_.data(), x1, y1, x2, y2, colour, !changed_))
+      changed_ = true;
     return;
   }
   raster::RasteriseLine(
@@ -254,8 +255,8 @@ void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i
       b <= raster::kSmallVisible && cx - sa >= clip_.X1 && cx + sa <= clip_.X2 &&
       cy - sb >= clip_.Y1 && cy + sb <= clip_.Y2) {
     std::uint8_t* const centre = pixels_.data() + cy * raster::kStride + cx;
-    if (start == end ? raster::StoreVisibleWholeEllipse(centre, sa, sb, colour)
-                     : raster::StoreVisibleArc(centre, start, end, a, b, colour))
+    if (start == end ? raster::StoreVisibleWholeEllipse(centre, sa, sb, colour, !changed_)
+                     : raster::StoreVisibleArc(centre, start, end, a, b, colour, !changed_))
       changed_ = true;
     return;
   }
@@ -263,7 +264,8 @@ void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i
   if (!single_point && a >= 1 && b >= 1 && a <= raster::kSmallCut && b <= raster::kSmallCut) {
     // Every point lies within the ellipse's box.
     if (cx + sa < clip.X1 || cx - sa > clip.X2 || cy + sb < clip.Y1 || cy - sb > clip.Y2) return;
-    if (raster::StoreCutSmallEllipse(pixels_.data(), cx, cy, start, end, a, b, clip, colour))
+    if (raster::StoreCutSmallEllipse(pixels_.data(), cx, cy, start, end, a, b, clip, colour,
+                                     !changed_))
       changed_ = true;
     return;
   }

@@ -194,6 +194,28 @@ TEST(ClippingTest, AnyFigureWithAnyClipLightsItsPixelsInsideTheClip) {
   }
 }
 
+// The same figures on a surface whose changed mark is already set, as in a redraw after its
+// first erasing: the stores that then skip working out the mark light the same pixels, and
+// the mark stays set.
+TEST(ClippingTest, AnyFigureOnASurfaceAlreadyMarkedChangedLightsTheSamePixels) {
+  Generator random(20261222);
+  Surface s;
+  for (int n = 0; n < 3000; ++n) {
+    if (n % 50 == 0) {
+      s.g.SetViewPort(0, 0, 639, 479, true);
+      s.g.ClearViewPort();
+    }
+    const Scene scene = random.AnyFigure();
+    const Graph::Framebuffer before = s.g.Pixels();
+    ASSERT_TRUE(s.g.Changed());
+    DrawScene(s.g, scene);
+    const std::string difference = FrameDifference(ExpectedFrame(before, scene), s.g.Pixels());
+    ASSERT_TRUE(difference.empty()) << "figure " << n << ": " << scene.Describe() << "\n"
+                                    << difference;
+    ASSERT_TRUE(s.g.Changed()) << scene.Describe();
+  }
+}
+
 // Where an edge cuts a run of pixels near an ellipse's tip, the visible part of the run is
 // drawn: tips within two pixels of each edge, for every kind of radius and angle.
 TEST(ClippingTest, EllipseTipsOnTheClipEdges) {

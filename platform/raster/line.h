@@ -115,9 +115,10 @@ void RasteriseLine(i64 x1, i64 y1, i64 x2, i64 y2, const Window& w, Plot plot) {
 
 // A line whose ends (and so all of it) lie inside the clip rectangle, from the screen's
 // first pixel: the same steps as StepLine over the whole length.
-inline bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2,
-                             std::uint8_t colour) {
-  DirectStore store(colour);
+template <bool kTrack>
+bool StoreVisibleLineWith(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2,
+                          std::uint8_t colour) {
+  DirectStore<kTrack> store(colour);
   const i64 dx = x2 > x1 ? x2 - x1 : x1 - x2;
   const i64 dy = y2 > y1 ? y2 - y1 : y1 - y2;
   if (dy == 0) {
@@ -161,6 +162,14 @@ inline bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y
     err += step ? up : flat;
   }
   return store.Changed();
+}
+
+// With track, returns whether a pixel changed; without, for a surface already marked
+// changed, only stores (and returns false).
+inline bool StoreVisibleLine(std::uint8_t* screen, i64 x1, i64 y1, i64 x2, i64 y2,
+                             std::uint8_t colour, bool track) {
+  return track ? StoreVisibleLineWith<true>(screen, x1, y1, x2, y2, colour)
+               : StoreVisibleLineWith<false>(screen, x1, y1, x2, y2, colour);
 }
 
 }  // namespace figedit::raster

@@ -148,10 +148,10 @@ FIGEDIT_ALWAYS_INLINE inline void ForSmallQuadrantHeights(i64 a, i64 b, i64 low,
 // Steps the quadrant once and stores the inner points of the quadrants in kAll, and the
 // points on the half-axes the arc holds. The mask is a constant in each instance, so the
 // stores follow each other without a test between; the changed mark stays in a register.
-template <unsigned kAll>
+template <bool kTrack, unsigned kAll>
 bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
                        const ArcParts& parts) {
-  DirectStore store(colour);
+  DirectStore<kTrack> store(colour);
   const bool right = parts.Right, up = parts.Up, left = parts.Left, down = parts.Down;
   ForSmallQuadrant(
       a, b,
@@ -177,22 +177,22 @@ bool StoreArcQuadrants(i64 a, i64 b, std::uint8_t* centre, std::uint8_t colour,
 
 using ArcQuadrantStore = bool (*)(i64, i64, std::uint8_t*, std::uint8_t, const ArcParts&);
 
-template <std::size_t... kMask>
+template <bool kTrack, std::size_t... kMask>
 constexpr std::array<ArcQuadrantStore, sizeof...(kMask)> ArcQuadrantStores(
     std::index_sequence<kMask...>) {
-  return {&StoreArcQuadrants<static_cast<unsigned>(kMask)>...};
+  return {&StoreArcQuadrants<kTrack, static_cast<unsigned>(kMask)>...};
 }
 
-// One instance per mask of whole quadrants.
+// One instance per mask of whole quadrants, with and without working out the changed mark.
+template <bool kTrack>
 constexpr std::array<ArcQuadrantStore, 16> kArcQuadrantStores =
-    ArcQuadrantStores(std::make_index_sequence<16>{});
-
-}  // namespace
+    ArcQuadrantStores<kTrack>(std::make_index_sequence<16>{});
 
 // A whole ellipse of radii 1 to 2^15 lying inside the clip rectangle, about the centre
 // pixel: one quadrant stepped and mirrored, stores without bounds checks.
-bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour) {
-  DirectStore store(colour);
+template <bool kTrack>
+bool VisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour) {
+  DirectStore<kTrack> store(colour);
   // Offsets have y upwards; the screen's rows go down.
   const auto mirrored = [&](i64 x, i64 y) FIGEDIT_ALWAYS_INLINE {
     std::uint8_t* const up = centre - y * kStride;
@@ -209,14 +209,14 @@ bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t c
 // An arc of radii 1 to 2^15 lying inside the clip rectangle, about the centre pixel: as a
 // whole ellipse, with the quadrants wholly on or off the arc decided once. Lights the pixels
 // RasteriseEllipse lights.
-bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
-                     std::uint8_t colour) {
+template <bool kTrack>
+bool VisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub, std::uint8_t colour) {
   const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
   const ArcPlan plan = PlanArc(start, end, ua, ub);
   const std::optional<ArcFilter>& filter = plan.Filter;
   const ArcParts& parts = plan.Parts;
-  bool changed = kArcQuadrantStores[parts.All](a, b, centre, colour, parts);
-  DirectStore store(colour);
+  bool changed = kArcQuadrantStores<kTrack>[parts.All](a, b, centre, colour, parts);
+  DirectStore<kTrack> store(colour);
   const auto at = [&](i64 x, i64 y) FIGEDIT_ALWAYS_INLINE { return centre - y * kStride + x; };
   if (parts.Ask != 0) {
     // Quadrants an end lies in: each inner point is asked.
@@ -239,12 +239,13 @@ bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub,
   return store.Changed() || changed;
 }
 
-bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int end, u64 ua, u64 ub,
-                          const Window& w, std::uint8_t colour) {
+template <bool kTrack>
+bool CutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int end, u64 ua, u64 ub,
+                     const Window& w, std::uint8_t colour) {
   const i64 a = static_cast<i64>(ua), b = static_cast<i64>(ub);
-  CutStore cut{DirectStore(colour), screen, cx, cy, w};
+  CutStore<kTrack> cut{DirectStore<kTrack>(colour), screen, cx, cy, w};
   const auto put = [&](i64 x, i64 y) FIGEDIT_ALWAYS_INLINE { cut.Put(x, y); };
-  DirectStore& store = cut.Store;
+  DirectStore<kTrack>& store = cut.Store;
   if (start == end) {
     // Only the heights whose rows above or below the centre meet the window are visited;
     // each half is then cut to the window's columns.
@@ -289,6 +290,25 @@ bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int e
     put(x, y);
   }
   return store.Changed();
+}
+
+}  // namespace
+
+bool StoreVisibleWholeEllipse(std::uint8_t* centre, i64 a, i64 b, std::uint8_t colour, bool track) {
+  return track ? VisibleWholeEllipse<true>(centre, a, b, colour)
+               : VisibleWholeEllipse<false>(centre, a, b, colour);
+}
+
+bool StoreVisibleArc(std::uint8_t* centre, int start, int end, u64 ua, u64 ub, std::uint8_t colour,
+                     bool track) {
+  return track ? VisibleArc<true>(centre, start, end, ua, ub, colour)
+               : VisibleArc<false>(centre, start, end, ua, ub, colour);
+}
+
+bool StoreCutSmallEllipse(std::uint8_t* screen, i64 cx, i64 cy, int start, int end, u64 ua, u64 ub,
+                          const Window& w, std::uint8_t colour, bool track) {
+  return track ? CutSmallEllipse<true>(screen, cx, cy, start, end, ua, ub, w, colour)
+               : CutSmallEllipse<false>(screen, cx, cy, start, end, ua, ub, w, colour);
 }
 
 }  // namespace figedit::raster

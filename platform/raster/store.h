@@ -24,18 +24,23 @@ inline constexpr std::ptrdiff_t kStride = 640;
 
 // Stores for figures known to lie inside the clip rectangle: no bounds checks, and the
 // changed mark kept in a local (byte stores may alias any member, so a member would be
-// reloaded and written back after every pixel).
+// reloaded and written back after every pixel). With kTrack the store works out whether a
+// pixel changed; without it, for a surface whose changed mark is already set (the usual
+// case: a redraw's first erasing sets it), it only stores, and Changed() stays false.
+template <bool kTrack>
 class DirectStore {
  public:
   explicit DirectStore(std::uint8_t colour) : colour_(colour) {}
   FIGEDIT_ALWAYS_INLINE void Put(std::uint8_t* p) {
-    changed_ |= *p != colour_;
+    if constexpr (kTrack) changed_ |= *p != colour_;
     *p = colour_;
   }
   // n pixels from p on: one comparison pass while nothing has changed yet, then a fill.
   void Span(std::uint8_t* p, std::size_t n) {
-    if (!changed_)
-      changed_ = std::find_if(p, p + n, [&](std::uint8_t v) { return v != colour_; }) != p + n;
+    if constexpr (kTrack) {
+      if (!changed_)
+        changed_ = std::find_if(p, p + n, [&](std::uint8_t v) { return v != colour_; }) != p + n;
+    }
     std::memset(p, colour_, n);
   }
   bool Changed() const { return changed_; }
@@ -47,8 +52,9 @@ class DirectStore {
 
 // Stores points given as offsets from a centre (y upwards) that fall inside the window.
 // Always inlined, so the changed mark stays in a register.
+template <bool kTrack>
 struct CutStore {
-  DirectStore Store;
+  DirectStore<kTrack> Store;
   std::uint8_t* Screen;
   i64 Cx, Cy;
   raster::Window W;
