@@ -233,6 +233,37 @@ TEST(CutRecordingTest, ARecordingCutAtEveryByteReplaysItsWholeLinesOrIsRefusedAt
   }
 }
 
+TEST(CutRecordingTest, ATailOfZeroBytesIsACutLineUpToItsLimit) {
+  // A power loss may leave the file's last blocks as zero bytes: a last line far longer than
+  // any, dropped as cut; longer still, or followed by another line, it is refused.
+  const std::string head = std::string(kHeader) + "1 key 108\n";
+  const struct {
+    std::string Text;
+    bool Accepted;
+  } cases[] = {
+      {head + std::string(5000, '\0'), true},
+      {head + std::string(kMaxCutTail / 2, '\0'), true},
+      {head + std::string(kMaxCutTail + kMaxRecordingLine + 1, '\0'), false},
+      {head + std::string(5000, '\0') + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.size());
+    TextSource source(c.Text);
+    RecordingSummary summary;
+    RecordingError error;
+    ASSERT_EQ(CheckRecording(source, summary, error), c.Accepted) << error.Message;
+    if (c.Accepted) {
+      EXPECT_TRUE(summary.Cut);
+      EXPECT_EQ(summary.LastWholeLine, 3u);
+      EXPECT_TRUE(summary.CutLineDropped);
+      EXPECT_EQ(summary.Inputs, 1u);
+    } else {
+      EXPECT_EQ(error.Line, 4u);
+      EXPECT_NE(error.Message.find("longer than 4096 bytes"), std::string::npos) << error.Message;
+    }
+  }
+}
+
 // Bytes that are all line breaks, as many as asked for, then one bad line; nothing is held.
 class BlankLines final : public RecordingSource {
  public:
