@@ -179,7 +179,7 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
     keyboard = std::make_unique<RecordingKeyboard>(sdl, *recorder);
     mouse = std::make_unique<RecordingMouse>(sdl, *recorder);
   } else if (replay != nullptr) {
-    replay_input = std::make_unique<ReplayInput>(*replay->Source, clock);
+    replay_input = std::make_unique<ReplayInput>(*replay->Source, clock, &replay->Summary);
     keyboard = std::make_unique<ReplayKeyboard>(*replay_input);
     mouse = std::make_unique<ReplayMouse>(*replay_input);
   }

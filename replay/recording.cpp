@@ -443,7 +443,10 @@ bool CheckRecording(RecordingSource& source, RecordingSummary& summary, Recordin
   if (reader.ReadHeader(found, error) == RecordingReader::Item::Fault) return false;
   RecordedInput input;
   RecordingReader::Item item;
-  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) ++found.Inputs;
+  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) {
+    ++found.Inputs;
+    ++found.InputsOfKind[static_cast<std::size_t>(input.Kind)];
+  }
   if (item == RecordingReader::Item::Fault) return false;
   found.Cut = item == RecordingReader::Item::Cut;
   found.EndPass = found.Cut ? 0 : reader.EndPass();

@@ -69,6 +69,7 @@ struct RecordingSummary {
   std::uint64_t LastWholeLine = 0;  // of a cut recording: its last whole line
   bool CutLineDropped = false;      // of a cut recording: its last line was cut in half
   std::uint64_t Inputs = 0;
+  std::array<std::uint64_t, kInputKinds> InputsOfKind{};  // by InputKind
 };
 
 // The bytes of a recording, read from the start by each reader that opens it.

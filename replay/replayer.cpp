@@ -23,10 +23,19 @@ std::size_t Index(InputKind kind) {
 
 }  // namespace
 
-ReplayInput::ReplayInput(RecordingSource& source, const PassClock& clock) : clock_(clock) {
+ReplayInput::ReplayInput(RecordingSource& source, const PassClock& clock,
+                         const RecordingSummary* summary)
+    : clock_(clock) {
   for (int k = 0; k < kInputKinds; ++k) {
     Queue& queue = queues_[k];
     queue.Last = DefaultAnswer(static_cast<InputKind>(k));
+    if (summary != nullptr) {
+      queue.Lines = summary->InputsOfKind[k];
+      if (queue.Lines == 0) {
+        queue.Done = true;  // none to read: no reader
+        continue;
+      }
+    }
     queue.Reader = std::make_unique<RecordingReader>(source);
     queue.Reader->OnlyKind(static_cast<InputKind>(k));
     RecordingSummary header;
@@ -48,6 +57,8 @@ bool ReplayInput::Front(InputKind kind, const RecordedInput*& front) {
     switch (queue.Reader->Next(queue.Front, error)) {
       case RecordingReader::Item::Input:
         queue.HasFront = true;
+        // After the last line of its kind the reader has nothing more to find.
+        if (++queue.Read == queue.Lines) queue.Done = true;
         break;
       case RecordingReader::Item::Fault:
         if (!faulted_) {
@@ -170,7 +181,7 @@ ReplayResult ReplayHeadless(RecordingSource& source, const RecordingSummary& sum
                             const std::function<void(const Graph&)>& last_frame,
                             const ReplayOptions& options) {
   PassClock clock;
-  ReplayInput input(source, clock);
+  ReplayInput input(source, clock, &summary);
   ReplayKeyboard replay_keyboard(input);
   ReplayMouse replay_mouse(input);
   Keyboard* keyboard = &replay_keyboard;

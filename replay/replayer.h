@@ -25,8 +25,11 @@ class Editor;
 // line of its kind, or, when there is none, repeats the last answer of that kind.
 class ReplayInput {
  public:
-  // The source must have been checked (CheckRecording) and must outlive this.
-  ReplayInput(RecordingSource& source, const PassClock& clock);
+  // The source must have been checked (CheckRecording) and must outlive this. With the
+  // check's summary, a kind's reader stops at its last line instead of reading on to the
+  // file's end.
+  ReplayInput(RecordingSource& source, const PassClock& clock,
+              const RecordingSummary* summary = nullptr);
 
   bool KeyWaiting();
   // The next key code; 0 when none is waiting (a real read would block).
@@ -50,6 +53,8 @@ class ReplayInput {
     std::unique_ptr<RecordingReader> Reader;
     bool HasFront = false;
     bool Done = false;
+    std::uint64_t Read = 0;   // lines of the kind read so far
+    std::uint64_t Lines = 0;  // lines of the kind in the file; 0: not known
     RecordedInput Front;
     std::array<std::uint16_t, 3> Last{};
   };

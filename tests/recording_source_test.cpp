@@ -138,7 +138,7 @@ TEST_F(RecordingSourceTest, AFileChangedUnderTheReplayStopsItWithTheLine) {
   const ReplayResult result = ReplayHeadless(*loaded.Source, loaded.Summary, nullptr);
   EXPECT_TRUE(result.Faulted);
   EXPECT_EQ(result.Fault.Line, 2503u) << result.Fault.Message;
-  EXPECT_LT(result.LastPass, 2500u);
+  EXPECT_LE(result.LastPass, 2500u) << "the replay went on past the line";
 }
 
 }  // namespace
