@@ -462,7 +462,7 @@ bool SdlPlatform::HoldMotion(int x, int y) {
 
 void SdlPlatform::EndSwitch() {
   if (!switch_) return;
-  const bool sdl_way = switch_->SdlWay;
+  const FullScreenSwitch ended = *switch_;
   switch_.reset();
   // Asked for full screen without a window manager that does it, SDL takes the desktop's
   // size for the window's and draws the picture for a window the server does not have. The
@@ -470,10 +470,20 @@ void SdlPlatform::EndSwitch() {
   const std::optional<WindowSize> real = RealWindowSize(window_.get());
   WindowSize believed;
   SDL_GetWindowSize(window_.get(), &believed.Width, &believed.Height);
-  if (!sdl_way || !real || *real == believed) return;
+  if (!ended.SdlWay || !real || *real == believed) return;
   SDL_SetWindowFullscreen(window_.get(), 0);
+  // Leaving full screen, SDL keeps the size it took: it is given the server's again.
+  SDL_SetWindowSize(window_.get(), real->Width, real->Height);
   full_screen_ = false;
   repaint_ = true;
+  // The pointer goes back over its pixel as after any switch, before the title says why.
+  FullScreenSwitch back;
+  back.Keep = ended.Keep;
+  back.Width = real->Width;
+  back.Height = real->Height;
+  back.Until = Clock::now() + kSwitchTimeout;
+  switch_ = back;
+  WarpOnceResized();
   Note("full screen failed: the window manager did not make the window full screen");
 }
 

@@ -20,7 +20,8 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test  # noqa: E402
 from xsession import (  # noqa: E402
-    GREEN, SCREEN_H, SCREEN_W, WHITE, Failure, Figedit, Picture, XServer, bounds, check,
+    GREEN, SCREEN_H, SCREEN_W, WHITE, Failure, FakeWindowManager, Figedit, Picture, XServer,
+    bounds, check,
     close_window, first_difference, main, read_png, start_window_manager, wait_until)
 
 BLACK = (0, 0, 0)
@@ -658,6 +659,50 @@ def test_full_screen_without_window_manager(program):
             app.kill()
 
 
+def test_full_screen_refused(program):
+    """A window manager that announces full screen but never makes the window so: SDL would
+    draw for a window of the screen's size that the server does not have. F11 is undone, the
+    title says so, and the picture and the pointer's mapping stay those of the 640 x 480
+    window, for this F11 and the next."""
+    with XServer(1600, 1200) as x:
+        wm = FakeWindowManager(x)
+        try:
+            app = Figedit(program, x)
+            try:
+                app.move(560, 120)
+                app.keys("r")
+                at = (500, 350)
+                app.move(*at)
+                before = app.settled(lambda p: p.points(WHITE) == pointer_square(*at),
+                                     what="a rectangle and the pointer square")
+                for attempt in range(2):
+                    wait_until(lambda: window_title(app) == "figedit", 10,
+                               f"attempt {attempt}: the plain title")
+                    app.keys("F11")
+                    wait_until(lambda: "full screen failed" in window_title(app), 10,
+                               f"attempt {attempt}: the title to say full screen failed")
+                    check(app.geometry() == (SCREEN_W, SCREEN_H),
+                          f"attempt {attempt}: the window is {app.geometry()}")
+                    app.move(*at)
+                    shown = app.settled(lambda p: p.points(WHITE) == pointer_square(*at),
+                                        what=f"attempt {attempt}: the pointer square at {at}")
+                    difference = first_difference(shown, before)
+                    check(difference is None,
+                          f"attempt {attempt}: the picture changed: {difference}")
+                    app.move(200, 100)
+                    app.settled(lambda p: p.points(WHITE) == pointer_square(200, 100),
+                                what=f"attempt {attempt}: a move to map to the picture")
+                app.keys("r")
+                app.settled(lambda p: len(p.points(GREEN)) > len(before.points(GREEN)),
+                            what="the editor to go on")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, "Esc did not end figedit with 0")
+            finally:
+                app.kill()
+        finally:
+            wm.close()
+
+
 def logical_points(picture, colour):
     """The points of one colour in the 640 x 480 picture of a window or a full screen."""
     if picture.width == SCREEN_W:
@@ -796,6 +841,7 @@ TESTS = {
     "full_screen_editing": test_full_screen_editing,
     "full_screen_pointer": test_full_screen_pointer,
     "full_screen_without_window_manager": test_full_screen_without_window_manager,
+    "full_screen_refused": test_full_screen_refused,
     "command_line": test_command_line,
 }
 

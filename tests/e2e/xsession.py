@@ -433,7 +433,42 @@ def _xlib():
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_void_p, ctypes.c_int]
     return x11
+
+
+class FakeWindowManager:
+    """A window manager that says it does full screen and does nothing: the root names a
+    check window that names itself, _NET_SUPPORTED lists _NET_WM_STATE_FULLSCREEN, and no
+    request is ever answered. Lasts until close()."""
+
+    def __init__(self, x):
+        self.x11 = _xlib()
+        self.dpy = self.x11.XOpenDisplay(x.display.encode())
+        check(self.dpy, f"cannot open display {x.display}")
+        x11, dpy = self.x11, self.dpy
+        root = x11.XDefaultRootWindow(dpy)
+        check_window = x11.XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0)
+        xa_window, xa_atom, replace = 33, 4, 0
+
+        def put(window, name, kind, values):
+            data = (ctypes.c_ulong * len(values))(*values)
+            x11.XChangeProperty(dpy, window, x11.XInternAtom(dpy, name, 0), kind, 32, replace,
+                                data, len(values))
+
+        put(root, b"_NET_SUPPORTING_WM_CHECK", xa_window, [check_window])
+        put(check_window, b"_NET_SUPPORTING_WM_CHECK", xa_window, [check_window])
+        put(root, b"_NET_SUPPORTED", xa_atom,
+            [x11.XInternAtom(dpy, b"_NET_WM_STATE", 0),
+             x11.XInternAtom(dpy, b"_NET_WM_STATE_FULLSCREEN", 0)])
+        x11.XSync(dpy, 0)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
 
 
 def start_window_manager(x, timeout=20):
