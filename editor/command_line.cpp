@@ -12,7 +12,7 @@ namespace figedit {
 
 namespace {
 
-enum class Option { Help, Version, Scale, Record, Replay, Png };
+enum class Option { Help, Version, Scale, Record, Replay, Png, Svg };
 
 struct OptionInfo {
   std::string_view Name;
@@ -24,8 +24,22 @@ constexpr OptionInfo kOptions[] = {
     {"--help", Option::Help, false},       {"-h", Option::Help, false},
     {"--version", Option::Version, false}, {"--scale", Option::Scale, true},
     {"--record", Option::Record, true},    {"--replay", Option::Replay, true},
-    {"--png", Option::Png, true},
+    {"--png", Option::Png, true},          {"--svg", Option::Svg, true},
 };
+
+// The one argument that is not an option: the drawing to open.
+bool SetDrawing(std::string_view value, std::string& path, std::string& error) {
+  if (!path.empty()) {
+    error = "unexpected argument " + Quoted(value) + " (figedit opens one drawing)";
+    return false;
+  }
+  if (value.empty()) {
+    error = "the drawing needs a file name, not an empty one";
+    return false;
+  }
+  path = value;
+  return true;
+}
 
 bool SetPath(std::string_view name, std::string_view value, std::string& path, std::string& error) {
   if (!path.empty()) {
@@ -48,10 +62,11 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
   bool scale_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    // "--" ends the options; figedit takes nothing else, so nothing may follow it.
+    // "--" ends the options; only the drawing's name may follow it.
     if (arg == "--") {
-      if (i + 1 < args.size()) {
-        error = "unexpected argument " + Quoted(args[i + 1]) + " (figedit takes options only)";
+      if (i + 1 < args.size() && !SetDrawing(args[i + 1], parsed.DrawingPath, error)) return false;
+      if (i + 2 < args.size()) {
+        error = "unexpected argument " + Quoted(args[i + 2]) + " (figedit opens one drawing)";
         return false;
       }
       break;
@@ -74,10 +89,10 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
     if (option == nullptr) {
       if (!arg.empty() && arg[0] == '-') {
         error = "unknown option " + Quoted(args[i]);
-      } else {
-        error = "unexpected argument " + Quoted(args[i]) + " (figedit takes options only)";
+        return false;
       }
-      return false;
+      if (!SetDrawing(args[i], parsed.DrawingPath, error)) return false;
+      continue;
     }
     if (!option->TakesValue && has_inline_value) {
       error = std::string(arg) + " takes no value";
@@ -127,6 +142,9 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
       case Option::Png:
         if (!SetPath("--png", value, parsed.PngPath, error)) return false;
         break;
+      case Option::Svg:
+        if (!SetPath("--svg", value, parsed.SvgPath, error)) return false;
+        break;
     }
   }
 
@@ -134,12 +152,22 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
     error = "--record and --replay cannot be used together";
     return false;
   }
-  if (!parsed.PngPath.empty() && parsed.ReplayPath.empty()) {
-    error = "--png needs --replay FILE: it writes the last picture of a replay";
+  if (!parsed.DrawingPath.empty() && (!parsed.RecordPath.empty() || !parsed.ReplayPath.empty())) {
+    error = std::string("a drawing is recorded as it is drawn: it cannot be used with ") +
+            (parsed.RecordPath.empty() ? "--replay" : "--record");
     return false;
   }
-  if (!parsed.PngPath.empty() && scale_given) {
-    error = "--scale sizes the window, and --png replays without one";
+  if (!parsed.PngPath.empty() && parsed.ReplayPath.empty() && parsed.DrawingPath.empty()) {
+    error = "--png needs --replay FILE or a drawing: it writes the last picture of a replay";
+    return false;
+  }
+  if (!parsed.SvgPath.empty() && parsed.ReplayPath.empty() && parsed.DrawingPath.empty()) {
+    error = "--svg needs --replay FILE or a drawing: it writes the figures of its last picture";
+    return false;
+  }
+  if ((!parsed.PngPath.empty() || !parsed.SvgPath.empty()) && scale_given) {
+    error = std::string("--scale sizes the window, and ") +
+            (parsed.PngPath.empty() ? "--svg" : "--png") + " replays without one";
     return false;
   }
   line = parsed;
@@ -147,13 +175,18 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
 }
 
 std::string UsageText() {
-  return R"(Usage: figedit [--scale N] [--record FILE]
+  return R"(Usage: figedit [--scale N] [DRAWING]
+       figedit [--scale N] [--record FILE]
        figedit [--scale N] --replay FILE
-       figedit --replay FILE --png OUT.png
+       figedit (DRAWING | --replay FILE) [--png OUT.png] [--svg OUT.svg]
        figedit --help | --version
 
 A figure editor: lines, rectangles, circles and elliptical arcs in 16 colours, in a
 640 x 480 window.
+
+A DRAWING is a file that keeps everything drawn in it as it is drawn: it opens
+where it was left, and Ctrl+Z and Ctrl+Y undo and redo. A new one is made when
+there is no such file. It is a recording, which --replay replays too.
 
 Options:
   --scale N        start with the window N times 640 x 480 (1 to 8), or as large
@@ -163,8 +196,10 @@ Options:
                    state the editor reads, to replay or to attach to a bug report
   --replay FILE    run the editor on the inputs recorded in FILE, in a window,
                    which stays on the last picture until Esc or a close
-  --png OUT.png    with --replay: no window; replay as fast as possible and write
-                   the last picture the run showed to OUT.png
+  --png OUT.png    with a drawing or --replay: no window; replay as fast as
+                   possible and write the last picture the run showed to OUT.png
+  --svg OUT.svg    the same, but write the figures as vectors in SVG (not the
+                   traces that erasing left)
   -h, --help       show this help and exit
   --version        show the version and exit
 
@@ -179,6 +214,10 @@ Keys:
   Esc              quit (as does closing the window)
   F12              save a screenshot (PNG) in $XDG_PICTURES_DIR or the current folder
   F11, Alt+Enter   full screen on and off
+  Ctrl+Z           in a drawing: undo the last action (a key, or a press through
+                   its release)
+  Ctrl+Y, Ctrl+Shift+Z
+                   in a drawing: redo what was undone
   Ctrl+Break       end at once
 
 Mouse:
@@ -193,10 +232,10 @@ Exit codes:
   2    graphics (a window) could not start
   3    the display went away while figedit ran
   64   the command line cannot be used
-  65   the recording is not one figedit can replay
-  66   the recording cannot be read
+  65   the recording (or drawing) is not one figedit can replay
+  66   the recording (or drawing) cannot be read
   71   out of memory
-  73   the recording or the picture cannot be written (completely)
+  73   the recording, the drawing or the picture cannot be written (completely)
   255  Ctrl+Break
 )";
 }

@@ -15,10 +15,12 @@ inline constexpr int kMaxScale = 8;
 struct CommandLine {
   bool Help = false;
   bool Version = false;
-  int Scale = 0;           // the window starts at 640 x 480 times this; 0: as fits the screen
-  std::string RecordPath;  // --record: write the run here
-  std::string ReplayPath;  // --replay: read the run from here
-  std::string PngPath;     // --png: replay without a window and write the last picture
+  int Scale = 0;            // the window starts at 640 x 480 times this; 0: as fits the screen
+  std::string RecordPath;   // --record: write the run here
+  std::string ReplayPath;   // --replay: read the run from here
+  std::string PngPath;      // --png: replay without a window and write the last picture
+  std::string SvgPath;      // --svg: the same, writing the last picture's figures as SVG
+  std::string DrawingPath;  // the drawing to open (or start), recorded as it is drawn
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason, when they

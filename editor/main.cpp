@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "document/drawing_editor.h"
+#include "document/drawing_file.h"
+#include "document/history.h"
+#include "document/svg.h"
 #include "editor/command_line.h"
 #include "editor/editor.h"
 #include "editor/quoted.h"
@@ -48,13 +52,27 @@ int RecordingChanged(const RecordingError& fault) {
   return kExitBadRecording;
 }
 
-// --replay FILE --png OUT.png: no window, as fast as it goes.
-int ReplayToPng(const LoadedRecording& recording, const std::string& png_path) {
-  bool written = false;
+// --png OUT.png and --svg OUT.svg of a replay or a drawing: no window, as fast as it goes.
+int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
+                  const std::string& svg_path) {
+  bool written = true;
   std::string write_error;
-  const ReplayResult result = ReplayHeadless(
-      *recording.Source, recording.Summary,
-      [&](const Graph& surface) { written = WritePng(surface, png_path, write_error); });
+  std::string failed_path;
+  ReplayOptions options;
+  options.AtEnd = [&](const Editor& editor, const Graph& surface) {
+    if (!png_path.empty() && !WritePng(surface, png_path, write_error)) {
+      written = false;
+      failed_path = png_path;
+      return;
+    }
+    if (!svg_path.empty() &&
+        !WriteFileReplacing(svg_path, DrawingSvg(*editor.List(), surface), write_error)) {
+      written = false;
+      failed_path = svg_path;
+    }
+  };
+  const ReplayResult result =
+      ReplayHeadless(*recording.Source, recording.Summary, nullptr, options);
   if (result.Faulted) return RecordingChanged(result.Fault);
   if (result.ExitCode != kExitOk) {
     std::cerr << "figedit: the recorded run did not start (exit code " << result.ExitCode
@@ -62,7 +80,7 @@ int ReplayToPng(const LoadedRecording& recording, const std::string& png_path) {
     return result.ExitCode;
   }
   if (!written) {
-    std::cerr << "figedit: cannot write " << Escaped(png_path) << ": " << write_error << "\n";
+    std::cerr << "figedit: cannot write " << Escaped(failed_path) << ": " << write_error << "\n";
     return kExitCannotWrite;
   }
   return kExitOk;
@@ -257,6 +275,88 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   return kExitOk;
 }
 
+// The name a drawing shows in the title: its file's name without the folders.
+std::string DrawingName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return Escaped(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// figedit DRAWING: the drawing opened where it was left (or started), everything drawn kept
+// in its file as it comes, with undo and redo.
+int RunDrawing(const CommandLine& options) {
+  const std::string shown_path = Quoted(options.DrawingPath);
+  DrawingFile file;
+  switch (file.Open(options.DrawingPath, SeedFromClock())) {
+    case DrawingFile::Opened::Ready:
+      break;
+    case DrawingFile::Opened::CannotOpen:
+      std::cerr << "figedit: cannot open the drawing " << shown_path << ": " << file.Error()
+                << "\n";
+      return kExitNoInput;
+    case DrawingFile::Opened::Refused:
+      std::cerr << "figedit: " << Escaped(options.DrawingPath) << ":" << file.FaultLine() << ": "
+                << file.Error()
+                << "; it is not a drawing figedit can open, and was left as it is\n";
+      return kExitBadRecording;
+  }
+  History history(file.Seed(), file.TakeInputs(), file.ReadOnly() ? nullptr : &file);
+
+  SdlPlatform sdl;
+  sdl.SetScale(options.Scale);
+  TerminalConsole terminal;
+  StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
+                       [&sdl] { return sdl.OpenError(); });
+  std::string status = DrawingName(options.DrawingPath);
+  if (file.HeldElsewhere()) {
+    status += " (read-only: another figedit has it open)";
+  } else if (file.ReadOnly()) {
+    status += " (read-only: the file cannot be written)";
+  }
+  sdl.SetStatus(status);
+  file.SetFailureHandler([&] {
+    history.Detach();
+    std::cerr << "figedit: cannot write the drawing " << shown_path << ": " << file.Error()
+              << "; it holds what was drawn before, the editor goes on without keeping more\n";
+    sdl.SetStatus(DrawingName(options.DrawingPath) + " (not saved: " + file.Error() + ")");
+  });
+
+  DrawingEditor drawing({sdl, sdl, sdl, console}, history);
+  std::vector<SdlPlatform::HistoryKey> asked;
+  sdl.SetHistoryHandler([&](SdlPlatform::HistoryKey key) { asked.push_back(key); });
+  sdl.SetBreakHandler([&] {
+    drawing.Finish();
+    const bool whole = file.Close(drawing.Passes());
+    sdl.Close();
+    std::exit(whole ? kExitBreak : kExitCannotWrite);
+  });
+  const int rc = drawing.Start();
+  if (rc != kExitOk) {
+    file.Close(drawing.Passes());
+    return rc;
+  }
+  while (drawing.Pass()) {
+    for (const SdlPlatform::HistoryKey key : asked) {
+      if (key == SdlPlatform::HistoryKey::Undo) {
+        drawing.Undo();
+      } else {
+        drawing.Redo();
+      }
+    }
+    asked.clear();
+    drawing.GetGraph().WaitForInput();
+  }
+  drawing.Finish();
+  const bool whole = file.Close(drawing.Passes());
+  if (sdl.DisplayLost()) SayDisplayLost();
+  if (!whole) {
+    std::cerr << "figedit: the drawing " << shown_path << " could not be written completely ("
+              << file.Error() << "); it holds what was drawn up to the failure\n";
+    return kExitCannotWrite;
+  }
+  if (sdl.DisplayLost()) return kExitDisplayLost;
+  return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,15 +373,25 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
-  if (!options.ReplayPath.empty()) {
-    // The picture would replace the very recording it comes from.
-    if (!options.PngPath.empty() && SameFile(options.ReplayPath, options.PngPath)) {
-      return UsageError("--png " + Escaped(options.PngPath) +
-                        " is the recording --replay reads; the picture would replace it");
+  const bool exporting = !options.PngPath.empty() || !options.SvgPath.empty();
+  if (!options.DrawingPath.empty() && !exporting) return RunDrawing(options);
+  if (!options.ReplayPath.empty() || !options.DrawingPath.empty()) {
+    const std::string& source =
+        options.ReplayPath.empty() ? options.DrawingPath : options.ReplayPath;
+    // A picture would replace the very recording it comes from.
+    for (const std::string* out : {&options.PngPath, &options.SvgPath}) {
+      if (!out->empty() && SameFile(source, *out)) {
+        return UsageError(Escaped(*out) +
+                          " is the recording the picture comes from; it would "
+                          "replace it");
+      }
+    }
+    if (!options.PngPath.empty() && options.PngPath == options.SvgPath) {
+      return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
     }
     try {
       LoadedRecording recording;
-      switch (LoadRecording(options.ReplayPath, recording, std::cerr)) {
+      switch (LoadRecording(source, recording, std::cerr)) {
         case LoadResult::Loaded:
           break;
         case LoadResult::CannotRead:
@@ -289,7 +399,9 @@ int main(int argc, char** argv) {
         case LoadResult::Refused:
           return kExitBadRecording;
       }
-      if (!options.PngPath.empty()) return ReplayToPng(recording, options.PngPath);
+      if (!options.PngPath.empty() || !options.SvgPath.empty()) {
+        return ReplayToFiles(recording, options.PngPath, options.SvgPath);
+      }
       return RunInWindow(options, &recording);
     } catch (const std::bad_alloc&) {
       // The editor itself meets a full memory without ending (a figure is then not added);

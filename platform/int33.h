@@ -18,6 +18,7 @@ struct MouseRegs {
 // Function numbers, passed in AX.
 inline constexpr std::uint16_t kMouseFnReset = 0x00;            // AX = FFFFh, BX = buttons
 inline constexpr std::uint16_t kMouseFnGetState = 0x03;         // BX buttons, CX x, DX y
+inline constexpr std::uint16_t kMouseFnSetPosition = 0x04;      // CX x, DX y
 inline constexpr std::uint16_t kMouseFnHorizontalRange = 0x07;  // CX, DX: the two limits
 inline constexpr std::uint16_t kMouseFnVerticalRange = 0x08;    // CX, DX: the two limits
 inline constexpr std::uint16_t kMouseFnSetPage = 0x1D;          // BX: display page

@@ -70,6 +70,14 @@ void VirtualMouse::Int33(MouseRegs& regs) {
       regs.DX = static_cast<std::uint16_t>(reported_.Y);
       break;
     }
+    case kMouseFnSetPosition: {  // pointer position: reported from now on, without a movement
+      const State at = Clamped(
+          {live_.Buttons, static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX)});
+      live_.X = at.X;
+      live_.Y = at.Y;
+      if (queued_.empty()) reported_ = Clamped(live_);
+      break;
+    }
     case kMouseFnHorizontalRange:  // horizontal range: the smaller and the larger of CX and DX
       min_x_ =
           std::min<int>(static_cast<std::int16_t>(regs.CX), static_cast<std::int16_t>(regs.DX));

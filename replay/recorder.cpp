@@ -18,6 +18,14 @@ Recorder::Recorder(std::ostream& out, const PassClock& clock, std::uint32_t seed
   Write(FormatHeader(seed));
 }
 
+Recorder::Recorder(std::ostream& out, const PassClock& clock, const LastAnswers& last)
+    : out_(out), clock_(clock), last_(last) {}
+
+std::string Recorder::Line(const RecordedInput& input) {
+  if (on_input_) on_input_(input);
+  return FormatInput(input);
+}
+
 void Recorder::SetFailureHandler(std::function<void()> handler) {
   on_failure_ = std::move(handler);
   if (failed_ && on_failure_) on_failure_();
@@ -38,7 +46,7 @@ void Recorder::Key(std::uint8_t code) {
   if (finished_) return;
   if (extended_pending_) {
     extended_pending_ = false;
-    Write(FormatInput(RecordedInput{extended_pass_, InputKind::Key, 2, {0, code, 0}}));
+    Write(Line(RecordedInput{extended_pass_, InputKind::Key, 2, {0, code, 0}}));
     return;
   }
   if (code == 0) {
@@ -47,7 +55,7 @@ void Recorder::Key(std::uint8_t code) {
     extended_pass_ = clock_.Pass;
     return;
   }
-  Write(FormatInput(RecordedInput{clock_.Pass, InputKind::Key, 1, {code, 0, 0}}));
+  Write(Line(RecordedInput{clock_.Pass, InputKind::Key, 1, {code, 0, 0}}));
 }
 
 void Recorder::Answer(InputKind kind, std::array<std::uint16_t, 3> values, std::uint8_t count) {
@@ -65,8 +73,8 @@ void Recorder::Answer(InputKind kind, std::array<std::uint16_t, 3> values, std::
   }
   std::string text;
   const RecordedInput held{clock_.Pass, kind, pass.Count, last_[k]};
-  for (; pass.Held > 0; --pass.Held) text += FormatInput(held);
-  text += FormatInput(RecordedInput{clock_.Pass, kind, count, values});
+  for (; pass.Held > 0; --pass.Held) text += Line(held);
+  text += Line(RecordedInput{clock_.Pass, kind, count, values});
   pass.Written = true;
   last_[k] = values;
   Write(text);
@@ -78,7 +86,7 @@ void Recorder::Finish(std::uint32_t passes) {
   std::string text;
   // A 0 read at the very end, whose scan code never came.
   if (extended_pending_) {
-    text += FormatInput(RecordedInput{extended_pass_, InputKind::Key, 2, {0, 0, 0}});
+    text += Line(RecordedInput{extended_pass_, InputKind::Key, 2, {0, 0, 0}});
     extended_pending_ = false;
   }
   text += FormatEnd(passes);

@@ -36,11 +36,20 @@ class Recorder {
  public:
   // Writes the header at once.
   Recorder(std::ostream& out, const PassClock& clock, std::uint32_t seed);
+  // Goes on with a recording whose lines so far gave these last answers (by kind): no header,
+  // and an answer is written where it differs from what a replay of those lines repeats.
+  using LastAnswers = std::array<std::array<std::uint16_t, 3>, kInputKinds>;
+  Recorder(std::ostream& out, const PassClock& clock, const LastAnswers& last);
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   // Called once, at the first write that fails; at once when that was the header's.
   void SetFailureHandler(std::function<void()> handler);
+
+  // Sees each input as its line is written, in the order of the file.
+  void SetInputObserver(std::function<void(const RecordedInput&)> observer) {
+    on_input_ = std::move(observer);
+  }
 
   void Key(std::uint8_t code);
   void Answer(InputKind kind, std::array<std::uint16_t, 3> values, std::uint8_t count);
@@ -60,6 +69,8 @@ class Recorder {
   };
 
   void Write(const std::string& text);
+  // The line of one input, shown to the observer.
+  std::string Line(const RecordedInput& input);
 
   std::ostream& out_;
   const PassClock& clock_;
@@ -70,6 +81,7 @@ class Recorder {
   bool finished_ = false;
   bool failed_ = false;
   std::function<void()> on_failure_;
+  std::function<void(const RecordedInput&)> on_input_;
 };
 
 class RecordingKeyboard final : public Keyboard {

@@ -21,26 +21,39 @@ struct Accepted {
 
 TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
   const Accepted cases[] = {
-      {{}, {false, false, 0, "", "", ""}},
-      {{"--scale", "3"}, {false, false, 3, "", "", ""}},
-      {{"--scale=8"}, {false, false, 8, "", "", ""}},
-      {{"--record", "run.rec"}, {false, false, 0, "run.rec", "", ""}},
-      {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", ""}},
-      {{"--replay", "run.rec"}, {false, false, 0, "", "run.rec", ""}},
-      {{"--replay", "run.rec", "--scale", "2"}, {false, false, 2, "", "run.rec", ""}},
-      {{"--png", "out.png", "--replay", "run.rec"}, {false, false, 0, "", "run.rec", "out.png"}},
+      {{}, {false, false, 0, "", "", "", "", ""}},
+      {{"--scale", "3"}, {false, false, 3, "", "", "", "", ""}},
+      {{"--scale=8"}, {false, false, 8, "", "", "", "", ""}},
+      {{"--record", "run.rec"}, {false, false, 0, "run.rec", "", "", "", ""}},
+      {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", "", "", ""}},
+      {{"--replay", "run.rec"}, {false, false, 0, "", "run.rec", "", "", ""}},
+      {{"--replay", "run.rec", "--scale", "2"}, {false, false, 2, "", "run.rec", "", "", ""}},
+      {{"--png", "out.png", "--replay", "run.rec"},
+       {false, false, 0, "", "run.rec", "out.png", "", ""}},
       // A file name may start with a dash when it is the option's value.
-      {{"--record", "-odd.rec"}, {false, false, 0, "-odd.rec", "", ""}},
-      {{"--help"}, {true, false, 0, "", "", ""}},
-      {{"-h"}, {true, false, 0, "", "", ""}},
-      {{"--version"}, {false, true, 0, "", "", ""}},
+      {{"--record", "-odd.rec"}, {false, false, 0, "-odd.rec", "", "", "", ""}},
+      {{"--help"}, {true, false, 0, "", "", "", "", ""}},
+      {{"-h"}, {true, false, 0, "", "", "", "", ""}},
+      {{"--version"}, {false, true, 0, "", "", "", "", ""}},
       // Help and version end the reading: what follows them does not matter.
-      {{"--scale", "2", "--help", "--bogus"}, {true, false, 0, "", "", ""}},
-      {{"--version", "extra"}, {false, true, 0, "", "", ""}},
+      {{"--scale", "2", "--help", "--bogus"}, {true, false, 0, "", "", "", "", ""}},
+      {{"--version", "extra"}, {false, true, 0, "", "", "", "", ""}},
       // "--" ends the options; an option's value is taken before it.
-      {{"--"}, {false, false, 0, "", "", ""}},
-      {{"--scale", "2", "--"}, {false, false, 2, "", "", ""}},
-      {{"--record", "--"}, {false, false, 0, "--", "", ""}},
+      {{"--"}, {false, false, 0, "", "", "", "", ""}},
+      {{"--scale", "2", "--"}, {false, false, 2, "", "", "", "", ""}},
+      {{"--record", "--"}, {false, false, 0, "--", "", "", "", ""}},
+      // One argument that is no option is the drawing to open; after "--" even one that
+      // looks like an option.
+      {{"picture.fig"}, {false, false, 0, "", "", "", "", "picture.fig"}},
+      {{"--scale", "2", "picture.fig"}, {false, false, 2, "", "", "", "", "picture.fig"}},
+      {{"--scale", "2", "--", "run.rec"}, {false, false, 2, "", "", "", "", "run.rec"}},
+      {{"--", "--help"}, {false, false, 0, "", "", "", "", "--help"}},
+      {{"--", "--"}, {false, false, 0, "", "", "", "", "--"}},
+      {{"d.fig", "--png", "o.png"}, {false, false, 0, "", "", "o.png", "", "d.fig"}},
+      {{"d.fig", "--svg", "o.svg", "--png", "o.png"},
+       {false, false, 0, "", "", "o.png", "o.svg", "d.fig"}},
+      {{"--replay", "run.rec", "--svg", "o.svg"},
+       {false, false, 0, "", "run.rec", "", "o.svg", ""}},
   };
   for (const Accepted& c : cases) {
     std::string joined;
@@ -56,6 +69,8 @@ TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
     EXPECT_EQ(line.RecordPath, c.Want.RecordPath);
     EXPECT_EQ(line.ReplayPath, c.Want.ReplayPath);
     EXPECT_EQ(line.PngPath, c.Want.PngPath);
+    EXPECT_EQ(line.SvgPath, c.Want.SvgPath);
+    EXPECT_EQ(line.DrawingPath, c.Want.DrawingPath);
   }
 }
 
@@ -69,7 +84,10 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--Scale", "2"}, "unknown option '--Scale'"},
-      {{"picture.png"}, "unexpected argument 'picture.png'"},
+      {{"a.fig", "picture.png"}, "unexpected argument 'picture.png' (figedit opens one drawing)"},
+      {{"a.fig", "--record", "r"}, "cannot be used with --record"},
+      {{"--replay", "r", "a.fig"}, "cannot be used with --replay"},
+      {{""}, "the drawing needs a file name"},
       {{"--scale"}, "--scale needs a value"},
       {{"--scale", "0"}, "--scale '0': give a whole number from 1 to 8"},
       {{"--scale", "9"}, "from 1 to 8"},
@@ -88,13 +106,15 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
       {{"--png", "out.png", "--record", "a"}, "--png needs --replay"},
       {{"--replay", "a", "--png", "o.png", "--scale", "2"}, "--png replays without one"},
       {{"--replay", "a", "--png"}, "--png needs a value"},
-      // After "--" nothing is an option, and figedit takes nothing else.
-      {{"--", "--help"}, "unexpected argument '--help'"},
-      {{"--scale", "2", "--", "run.rec"}, "unexpected argument 'run.rec'"},
-      {{"--", "--"}, "unexpected argument '--'"},
+      {{"--svg", "o.svg"}, "--svg needs --replay FILE or a drawing"},
+      {{"a.fig", "--svg", "o.svg", "--scale", "2"}, "--svg replays without one"},
+      {{"a.fig", "--svg", "o.svg", "--svg", "p.svg"}, "--svg is given twice"},
+      // After "--" nothing is an option, and figedit opens one drawing.
+      {{"--", "a.fig", "--help"}, "unexpected argument '--help'"},
+      {{"a.fig", "--", "b.fig"}, "unexpected argument 'b.fig'"},
       // What is echoed back cannot drive the terminal.
       {{"--\x1b]0;owned\x07"}, "unknown option '--\\x1b]0;owned\\x07'"},
-      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
+      {{"a.fig", "\x1b[2J"}, "unexpected argument '\\x1b[2J'"},
       {{"--scale",
         "\x9b"
         "2J"},
@@ -124,9 +144,11 @@ TEST(CommandLineTest, AHugeArgumentIsCutInTheMessage) {
 
 TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
   const std::string help = UsageText();
-  for (const char* part : {"--scale N", "--record FILE", "--replay FILE", "--png OUT.png", "--help",
-                           "--version", "F12", "F11, Alt+Enter", "Esc", "Ctrl+Break", "  64 ",
-                           "  65 ", "  66 ", "  71 ", "  73 ", "  255 "}) {
+  for (const char* part :
+       {"--scale N", "--record FILE",  "--replay FILE", "--png OUT.png", "--svg OUT.svg",
+        "DRAWING",   "Ctrl+Z",         "Ctrl+Y",        "--help",        "--version",
+        "F12",       "F11, Alt+Enter", "Esc",           "Ctrl+Break",    "  64 ",
+        "  65 ",     "  66 ",          "  71 ",         "  73 ",         "  255 "}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);

@@ -125,6 +125,18 @@ TEST(VirtualMouseTest, PageIsKeptAndUnknownFunctionsLeaveRegistersAlone) {
   EXPECT_EQ(r.DX, 3);
 }
 
+TEST(VirtualMouseTest, SetPositionIsReportedWithoutAMovementUntilTheHostPointerMoves) {
+  VirtualMouse mouse = GraphicsMouse();
+  Call(mouse, 0x04, 0, 100, 50);
+  EXPECT_FALSE(mouse.HasUnreadInput());
+  EXPECT_EQ(State(mouse), (Poll{0, 100, 50}));
+  // Clamped to the range, as every position is.
+  Call(mouse, 0x04, 0, 0xFFF6, 900);
+  EXPECT_EQ(State(mouse), (Poll{0, 0, 479}));
+  mouse.Moved(17, 33);
+  EXPECT_EQ(State(mouse), (Poll{0, 17, 33}));
+}
+
 TEST(VirtualMouseTest, TextModeResetCentresInItsSmallerRange) {
   VirtualMouse mouse;
   Call(mouse, 0x00);

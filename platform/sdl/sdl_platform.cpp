@@ -349,6 +349,13 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 bool SdlPlatform::WindowKey(const SDL_Keysym& key, bool repeat) {
   const bool alt_enter =
       (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+  const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
+  if (history_handler_ && ctrl && (key.sym == SDLK_z || key.sym == SDLK_y)) {
+    // Held down, it goes on undoing or redoing, as in other editors.
+    const bool redo = key.sym == SDLK_y || (key.mod & KMOD_SHIFT) != 0;
+    history_handler_(redo ? HistoryKey::Redo : HistoryKey::Undo);
+    return true;
+  }
   if (key.sym != SDLK_F12 && key.sym != SDLK_F11 && !alt_enter) return false;
   // Holding the key does not repeat it.
   if (repeat) return true;

@@ -42,6 +42,13 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
 
   // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
   void SetBreakHandler(std::function<void()> handler) { keys_.SetBreakHandler(std::move(handler)); }
+  // Where Ctrl+Z (undo) and Ctrl+Y or Ctrl+Shift+Z (redo) go; with a handler the window
+  // takes these keys, as it takes F12, and the editor never reads them. It is called from the
+  // event pump, inside a poll: it should only note the request.
+  enum class HistoryKey { Undo, Redo };
+  void SetHistoryHandler(std::function<void(HistoryKey)> handler) {
+    history_handler_ = std::move(handler);
+  }
   // Whether the display went away while the window was open. The loss types Esc, so the
   // editor shuts down as usual; nothing is shown after it.
   bool DisplayLost() const { return display_lost_; }
@@ -166,6 +173,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::optional<FullScreenSwitch> switch_;
   std::optional<Clock::time_point> note_until_;  // when the title goes back to Title()
   std::string status_;
+  std::function<void(HistoryKey)> history_handler_;
 };
 
 }  // namespace figedit

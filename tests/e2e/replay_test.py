@@ -760,7 +760,12 @@ def test_command_line(program):
             (["--frobnicate"], 64, "unknown option '--frobnicate'"),
             (["--scale", "zero"], 64, "--scale 'zero'"),
             (["--png", png], 64, "--png needs --replay"),
-            (["stray"], 64, "unexpected argument 'stray'"),
+            (["a.fig", "stray"], 64, "unexpected argument 'stray'"),
+            (["a.fig", "--record", "r.rec"], 64, "cannot be used with --record"),
+            # A drawing that is none is refused before any window, and left as it is.
+            ([bad], 65, "bad.rec:5: unknown input 'joy'"),
+            ([folder], 66, "Is a directory"),
+            ([good, "--png", good], 64, "is the recording the picture comes from"),
             (["--replay", os.path.join(folder, "missing.rec"), "--png", png], 66,
              "missing.rec: No such file"),
             (["--replay", bad, "--png", png], 65, "bad.rec:5: unknown input 'joy'"),
@@ -777,12 +782,12 @@ def test_command_line(program):
              "out.png: No such file or directory"),
             (["--replay", good, "--png", "/dev/full"], 73, "No space left on device"),
             # The picture never replaces its own recording, by any name.
-            (["--replay", good, "--png", good], 64, "is the recording --replay reads"),
+            (["--replay", good, "--png", good], 64, "is the recording the picture comes from"),
             (["--replay", good, "--png", os.path.join(folder, ".", "good.rec")], 64,
-             "is the recording --replay reads"),
-            (["--replay", good, "--png", link], 64, "is the recording --replay reads"),
+             "is the recording the picture comes from"),
+            (["--replay", good, "--png", link], 64, "is the recording the picture comes from"),
             # "--" ends the options, and what is echoed cannot drive the terminal.
-            (["--", "--help"], 64, "unexpected argument '--help'"),
+            (["--", "a.fig", "--help"], 64, "unexpected argument '--help'"),
             (["--replay", os.path.join(folder, "\x1b]0;owned\x07.rec")], 66,
              "\\x1b]0;owned\\x07.rec: No such file"),
         ]

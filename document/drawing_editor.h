@@ -1,0 +1,129 @@
+// The editor of a drawing. It is built by replaying the drawing's history up to a point with
+// nothing shown, then it reads the live keyboard and mouse, each input going into the
+// history. Undo and redo build it again from the history, so what they give is exactly
+// what the editor had at that point, the traces of erasing included.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "document/history.h"
+#include "editor/editor.h"
+#include "platform/graph.h"
+#include "platform/ports.h"
+#include "platform/std_random.h"
+#include "replay/recorder.h"
+
+namespace figedit {
+
+// The host's ports, which the editor reads once it is built.
+struct LivePorts {
+  Display& display;
+  Keyboard& keyboard;
+  MouseDriverPort& mouse;
+  Console& console;  // the start-up failures of a new drawing
+};
+
+class DrawingEditor {
+ public:
+  DrawingEditor(const LivePorts& live, History& history);
+  ~DrawingEditor();
+  DrawingEditor(const DrawingEditor&) = delete;
+  DrawingEditor& operator=(const DrawingEditor&) = delete;
+
+  // Starts the editor: a new drawing as any run starts, on the live ports; one with a history
+  // by replaying it, then opening the display. The editor's exit code for a failed start.
+  int Start();
+  // One pass of the loop on the live ports; false once the user quit.
+  bool Pass();
+  // Steps back before the last action, or forward over the next undone one, and shows the
+  // result; false when there is none.
+  bool Undo();
+  bool Redo();
+  // The session's end: the history shown becomes the kept one; the editor shuts down.
+  void Finish();
+
+  Editor& GetEditor() { return *editor_; }
+  Graph& GetGraph() { return *graph_; }
+  std::uint32_t Passes() const { return clock_.Pass; }
+
+ private:
+  // The host's display, or, while the editor is rebuilt, nothing: the window stays open
+  // and shows the last picture until the new one is ready.
+  class QuietDisplay final : public Display {
+   public:
+    explicit QuietDisplay(Display& live) : live_(live) {}
+    bool quiet = false;
+    bool Open() override { return quiet || live_.Open(); }
+    void Close() override {
+      if (!quiet) live_.Close();
+    }
+    void Show(Graph& surface) override {
+      if (!quiet) live_.Show(surface);
+    }
+    void WaitForInput(const Graph& surface) override {
+      if (!quiet) live_.WaitForInput(surface);
+    }
+
+   private:
+    Display& live_;
+  };
+  // The ports the editor reads, switched between the replay and the live ones.
+  class SwitchKeyboard final : public Keyboard {
+   public:
+    Keyboard* to = nullptr;
+    bool KeyPressed() override { return to->KeyPressed(); }
+    std::uint8_t ReadKey() override { return to->ReadKey(); }
+  };
+  class SwitchMouse final : public MouseDriverPort {
+   public:
+    MouseDriverPort* to = nullptr;
+    FarPointer GetIntVec33() override { return to->GetIntVec33(); }
+    void Int33(MouseRegs& regs) override { to->Int33(regs); }
+    std::uint8_t GetVideoMode() override { return to->GetVideoMode(); }
+  };
+  // The recorder's text is not kept: the history keeps the inputs.
+  class Discard final : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  };
+  class SilentConsole final : public Console {
+   public:
+    void WriteLine(std::string_view) override {}
+    void WaitKey() override {}
+  };
+
+  // A new editor on a new surface, reading the switched ports.
+  void MakeEditor(Console& console);
+  // Replays the applied history with nothing shown; the editor's start-up result.
+  int Rebuild();
+  // From now on the editor reads the live ports, recording what it reads.
+  void GoLive();
+  void Record(const RecordedInput& input);
+  // Puts the live driver's pointer where the editor's is.
+  void KeepPointer();
+
+  LivePorts live_;
+  History& history_;
+  QuietDisplay display_;
+  SwitchKeyboard keyboard_;
+  SwitchMouse mouse_;
+  SilentConsole silent_;
+  Discard discard_;
+  std::ostream discarded_{&discard_};
+  PassClock clock_;
+  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<Keyboard> recording_keyboard_;
+  std::unique_ptr<MouseDriverPort> recording_mouse_;
+  std::unique_ptr<StdRandom> random_;
+  std::unique_ptr<Graph> graph_;
+  std::unique_ptr<Editor> editor_;
+  bool finished_ = false;
+  std::uint16_t live_buttons_ = 0;  // the buttons the live mouse reported last
+};
+
+}  // namespace figedit

@@ -1,0 +1,475 @@
+// A drawing is its recording: opened where it was left, kept as it is drawn (through a
+// crash too), locked against a second writer, with undo and redo. Every picture and state is
+// compared with a fresh editor run on the history the drawing should hold.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/drawing_editor.h"
+#include "document/drawing_file.h"
+#include "document/history.h"
+#include "document/svg.h"
+#include "editor/editor.h"
+#include "platform/headless/headless.h"
+#include "platform/key_codes.h"
+#include "platform/std_random.h"
+#include "replay/recording_source.h"
+#include "replay/replayer.h"
+
+namespace figedit {
+namespace {
+
+// One pass of input: a key or none (an extended key as 0 and its scan code), and the mouse
+// state the driver reports in it.
+struct Step {
+  std::uint8_t Key = 0xFF;  // none
+  std::uint8_t Scan = 0;
+  std::uint16_t Buttons = 0;
+  int X = 320;
+  int Y = 240;
+};
+
+constexpr std::uint8_t kNoKey = 0xFF;
+
+Step Key(std::uint8_t key, int x = 320, int y = 240) {
+  return Step{key, 0, 0, x, y};
+}
+Step Extended(std::uint8_t scan, int x = 320, int y = 240) {
+  return Step{0, scan, 0, x, y};
+}
+Step Mouse(std::uint16_t buttons, int x, int y) {
+  return Step{kNoKey, 0, buttons, x, y};
+}
+
+// Everything the editor's picture and its next steps depend on.
+struct EditorState {
+  Graph::Framebuffer Pixels{};
+  std::uint16_t Background = 0;
+  std::uint16_t Color = 0;
+  std::uint16_t Buttons = 0;
+  std::int16_t LastX = 0;
+  std::int16_t LastY = 0;
+  std::vector<DrawState> Figures;
+  int Current = -1;
+  friend bool operator==(const EditorState&, const EditorState&) = default;
+};
+
+EditorState StateOf(const Editor& editor, const Graph& graph) {
+  EditorState s;
+  s.Pixels = graph.Pixels();
+  s.Background = graph.GetBkColor();
+  s.Color = editor.Color();
+  s.Buttons = editor.ButtonFlags();
+  s.LastX = editor.LastX();
+  s.LastY = editor.LastY();
+  int i = 0;
+  for (const ListNode* n = editor.List()->Head(); n != nullptr; n = n->Next.get(), ++i) {
+    s.Figures.push_back(n->Fig->State());
+    if (n == editor.List()->GetPos()) s.Current = i;
+  }
+  return s;
+}
+
+void Feed(const Step& step, ScriptedKeyboard& keys, FakeMouseDriver& mouse) {
+  if (step.Key == 0) {
+    keys.TypeExtended(step.Scan);
+  } else if (step.Key != kNoKey) {
+    keys.Type({step.Key});
+  }
+  mouse.buttons = step.Buttons;
+  mouse.x = step.X;
+  mouse.y = step.Y;
+}
+
+// A fresh editor run, live, on the steps: what a drawing of this history must show.
+EditorState Expected(std::uint32_t seed, const std::vector<Step>& steps) {
+  HeadlessDisplay display;
+  ScriptedKeyboard keys;
+  FakeMouseDriver mouse;
+  RecordingConsole console;
+  StdRandom random(seed);
+  auto graph = std::make_unique<Graph>(display);
+  Editor editor({*graph, keys, mouse, console, random});
+  EXPECT_EQ(editor.Init(), kExitOk);
+  for (const Step& step : steps) {
+    Feed(step, keys, mouse);
+    editor.Pass();
+  }
+  EditorState s = StateOf(editor, *graph);
+  editor.Done();
+  return s;
+}
+
+// Where each action of the steps begins: a key the editor acts on, or a press.
+std::vector<std::size_t> ActionSteps(const std::vector<Step>& steps) {
+  std::vector<std::size_t> starts;
+  std::uint16_t buttons = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    RecordedInput key{1, InputKind::Key, 1, {steps[i].Key, 0, 0}};
+    if (steps[i].Key == 0) key = RecordedInput{1, InputKind::Key, 2, {0, steps[i].Scan, 0}};
+    const bool press = (steps[i].Buttons & ~buttons & 3) != 0;
+    if ((steps[i].Key != kNoKey && StartsAction(key, 0)) || press) starts.push_back(i);
+    buttons = steps[i].Buttons;
+  }
+  return starts;
+}
+
+std::vector<Step> Cut(const std::vector<Step>& steps, std::size_t n) {
+  return {steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One session on a drawing: the file opened, the editor started on headless adapters.
+class Session {
+ public:
+  explicit Session(const std::string& path, std::uint32_t new_seed = 1234) {
+    opened = file.Open(path, new_seed);
+    if (opened != DrawingFile::Opened::Ready) return;
+    history = std::make_unique<History>(file.Seed(), file.TakeInputs(),
+                                        file.ReadOnly() ? nullptr : &file);
+    drawing = std::make_unique<DrawingEditor>(LivePorts{display, keys, mouse, console}, *history);
+    started = drawing->Start();
+  }
+  ~Session() { Close(); }
+
+  void Run(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      Feed(step, keys, mouse);
+      drawing->Pass();
+    }
+  }
+  EditorState State() { return StateOf(drawing->GetEditor(), drawing->GetGraph()); }
+  void Close() {
+    if (!drawing || closed) return;
+    closed = true;
+    drawing->Finish();
+    file.Close(drawing->Passes());
+  }
+
+  HeadlessDisplay display;
+  ScriptedKeyboard keys;
+  FakeMouseDriver mouse;
+  RecordingConsole console;
+  DrawingFile file;
+  DrawingFile::Opened opened = DrawingFile::Opened::CannotOpen;
+  std::unique_ptr<History> history;
+  std::unique_ptr<DrawingEditor> drawing;
+  int started = -1;
+  bool closed = false;
+};
+
+class DrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/figedit-drawing-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    folder_ = dir;
+    path_ = folder_ + "/picture.fig";
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+  std::string folder_;
+  std::string path_;
+};
+
+// A drag of the circle added first, a rectangle moved by keys, a new background and a
+// colour change on the colour square: erasing traces, several figures, both buttons.
+std::vector<Step> Scene() {
+  return {Key('c'),
+          Key('r'),
+          Mouse(0, 300, 250),
+          Key(kKeyTab, 300, 250),
+          Extended(kScanRight, 300, 250),
+          Mouse(1, 20, 20),
+          Mouse(0, 20, 20),
+          Key('l', 20, 20),
+          Mouse(2, 40, 200),
+          Mouse(0, 40, 200),
+          Key('b', 40, 200),
+          Key('e', 40, 200),
+          Mouse(0, 330, 230),
+          Mouse(1, 330, 230),
+          Mouse(1, 350, 260),
+          Mouse(0, 350, 260),
+          Key(kKeySpace, 350, 260),
+          Key('x', 350, 260)};
+}
+
+TEST_F(DrawingTest, ANewDrawingIsKeptAsItIsDrawnAndOpensWhereItWasLeft) {
+  const std::vector<Step> first = Scene();
+  {
+    Session s(path_, 77);
+    ASSERT_EQ(s.opened, DrawingFile::Opened::Ready);
+    EXPECT_TRUE(s.file.Created());
+    ASSERT_EQ(s.started, kExitOk);
+    s.Run(first);
+    EXPECT_EQ(s.State(), Expected(77, first));
+    // Esc ends the session, not the drawing.
+    s.Run({Key(kKeyEsc, 350, 260)});
+  }
+  const std::vector<Step> second = {Key('l', 100, 100), Mouse(1, 100, 100), Mouse(0, 100, 100),
+                                    Extended(kScanDown, 100, 100)};
+  {
+    Session s(path_, 1);  // the seed is the drawing's own
+    ASSERT_EQ(s.started, kExitOk);
+    EXPECT_FALSE(s.file.Created());
+    EXPECT_EQ(s.display.opens, 1);
+    EXPECT_EQ(s.State(), Expected(77, first));
+    s.Run(second);
+  }
+  std::vector<Step> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  Session s(path_);
+  EXPECT_EQ(s.State(), Expected(77, both));
+  s.Close();
+
+  // The file is a recording that --replay reads, with the same last picture.
+  LoadedRecording recording;
+  std::ostringstream notes;
+  ASSERT_EQ(LoadRecording(path_, recording, notes), LoadResult::Loaded) << notes.str();
+  EXPECT_EQ(notes.str(), "") << "a drawing closed properly is a whole recording";
+  Graph::Framebuffer replayed{};
+  ReplayHeadless(*recording.Source, recording.Summary,
+                 [&](const Graph& g) { replayed = g.Pixels(); });
+  EXPECT_EQ(replayed, Expected(77, both).Pixels);
+}
+
+TEST_F(DrawingTest, AKilledSessionKeepsEverythingItRead) {
+  const std::vector<Step> steps = Scene();
+  for (const std::size_t done : {std::size_t{0}, std::size_t{5}, steps.size()}) {
+    SCOPED_TRACE("killed after " + std::to_string(done) + " steps");
+    std::remove(path_.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Session s(path_, 99);
+      s.Run(Cut(steps, done));
+      kill(getpid(), SIGKILL);
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Session s(path_);
+    ASSERT_EQ(s.started, kExitOk);
+    EXPECT_EQ(s.State(), Expected(99, Cut(steps, done)));
+  }
+}
+
+TEST_F(DrawingTest, ALineCutInHalfByACrashIsDroppedAndTheDrawingGoesOn) {
+  {
+    Session s(path_, 5);
+    s.Run({Key('c'), Key('r')});
+  }
+  std::string text = ReadBytes(path_);
+  text = text.substr(0, text.rfind("end "));
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << text << "7 key 10";  // half of "7 key 108"
+  }
+  {
+    Session s(path_);
+    EXPECT_EQ(s.State(), Expected(5, {Key('c'), Key('r')}));
+    s.Run({Key('e')});
+  }
+  Session s(path_);
+  EXPECT_EQ(s.State(), Expected(5, {Key('c'), Key('r'), Key('e')}));
+}
+
+TEST_F(DrawingTest, AFileThatIsNoDrawingIsRefusedAndLeftAsItIs) {
+  const std::string cases[] = {"not a drawing\n", "figedit recording 1\nseed 1\n3 key\n",
+                               "figedit recording 9\nseed 1\n"};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    DrawingFile file;
+    EXPECT_EQ(file.Open(path_, 1), DrawingFile::Opened::Refused);
+    EXPECT_GT(file.FaultLine(), 0u) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), text);
+  }
+}
+
+TEST_F(DrawingTest, ASecondProgramOpensALockedDrawingReadOnly) {
+  Session writer(path_, 3);
+  writer.Run({Key('c'), Key('l')});
+  const std::string before = ReadBytes(path_);
+  {
+    Session reader(path_);
+    ASSERT_EQ(reader.opened, DrawingFile::Opened::Ready);
+    EXPECT_TRUE(reader.file.HeldElsewhere());
+    EXPECT_TRUE(reader.file.ReadOnly());
+    EXPECT_EQ(reader.State(), Expected(3, {Key('c'), Key('l')}));
+    // It draws and undoes in memory; the file stays the writer's.
+    reader.Run({Key('r'), Key('e')});
+    EXPECT_TRUE(reader.drawing->Undo());
+    EXPECT_EQ(reader.State(), Expected(3, {Key('c'), Key('l'), Key('r')}));
+  }
+  EXPECT_EQ(ReadBytes(path_), before);
+  writer.Run({Key('r')});
+  writer.Close();
+  Session again(path_);
+  EXPECT_FALSE(again.file.HeldElsewhere());
+  EXPECT_EQ(again.State(), Expected(3, {Key('c'), Key('l'), Key('r')}));
+}
+
+TEST_F(DrawingTest, UndoAndRedoAtTheEdges) {
+  // Actions: c, r, the drag (press at 330 230 through its release), Space.
+  const std::vector<Step> steps = {
+      Key('c'),           Key('r'),           Mouse(0, 330, 230),      Mouse(1, 330, 230),
+      Mouse(1, 350, 260), Mouse(0, 350, 260), Key(kKeySpace, 350, 260)};
+  Session s(path_, 11);
+  // Nothing to undo or redo in a new drawing.
+  EXPECT_FALSE(s.drawing->Undo());
+  EXPECT_FALSE(s.drawing->Redo());
+  s.Run(steps);
+  const EditorState all = s.State();
+  EXPECT_FALSE(s.drawing->Redo());
+
+  EXPECT_TRUE(s.drawing->Undo());  // Space
+  EXPECT_EQ(s.State(), Expected(11, Cut(steps, 6)));
+  EXPECT_TRUE(s.drawing->Undo());  // the drag, with the move before it kept
+  EXPECT_EQ(s.State(), Expected(11, Cut(steps, 3)));
+  EXPECT_TRUE(s.drawing->Undo());
+  EXPECT_TRUE(s.drawing->Undo());
+  EXPECT_EQ(s.State(), Expected(11, {}));
+  EXPECT_FALSE(s.drawing->Undo()) << "everything was undone";
+
+  EXPECT_TRUE(s.drawing->Redo());
+  EXPECT_TRUE(s.drawing->Redo());
+  EXPECT_TRUE(s.drawing->Redo());
+  EXPECT_TRUE(s.drawing->Redo());
+  EXPECT_EQ(s.State(), all);
+  EXPECT_FALSE(s.drawing->Redo());
+
+  // Undo twice, move the pointer (no action: redo still works), then a new action drops
+  // the redo steps, and the file holds the new line of history.
+  EXPECT_TRUE(s.drawing->Undo());
+  EXPECT_TRUE(s.drawing->Undo());
+  s.Run({Mouse(0, 200, 200)});
+  EXPECT_TRUE(s.drawing->Redo());
+  EXPECT_EQ(s.State(), Expected(11, Cut(steps, 6)));
+  EXPECT_TRUE(s.drawing->Undo());
+  s.Run({Mouse(0, 200, 200), Key('e', 200, 200)});
+  EXPECT_FALSE(s.drawing->Redo());
+  std::vector<Step> now = Cut(steps, 3);
+  now.push_back(Mouse(0, 200, 200));
+  now.push_back(Key('e', 200, 200));
+  EXPECT_EQ(s.State(), Expected(11, now));
+  s.Close();
+  Session reopened(path_);
+  EXPECT_EQ(reopened.State(), Expected(11, now));
+  EXPECT_TRUE(reopened.drawing->Undo());
+  EXPECT_EQ(reopened.State(), Expected(11, Cut(now, 4)));
+}
+
+TEST_F(DrawingTest, AnUndoneActionLeftAtTheEndIsCutFromTheFile) {
+  {
+    Session s(path_, 8);
+    s.Run({Key('c'), Key('r')});
+    EXPECT_TRUE(s.drawing->Undo());
+  }
+  Session s(path_);
+  EXPECT_EQ(s.State(), Expected(8, {Key('c')}));
+}
+
+TEST_F(DrawingTest, UndoWaitsForAPressToBeReleased) {
+  Session s(path_, 4);
+  s.Run({Key('c'), Mouse(1, 300, 240)});
+  EXPECT_FALSE(s.drawing->Undo());
+  s.Run({Mouse(0, 300, 240)});
+  EXPECT_TRUE(s.drawing->Undo());
+  EXPECT_EQ(s.State(), Expected(4, {Key('c')}));
+}
+
+// Random sessions: undo k then redo k gives back the same picture and state; undo k gives
+// the picture of the history cut k actions back.
+TEST_F(DrawingTest, UndoAndRedoOfRandomSessions) {
+  const std::uint8_t keys[] = {'l', 'r', 'c', 'e', 'b', kKeyTab, kKeySpace, 'x', 'L'};
+  const std::uint8_t scans[] = {kScanUp, kScanDown, kScanLeft, kScanRight, kScanDel, kScanHome};
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("session " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::vector<Step> steps;
+    Step at = Mouse(0, 320, 240);
+    for (int i = 0; i < 60; ++i) {
+      switch (rng() % 4) {
+        case 0:
+          steps.push_back(Key(keys[rng() % std::size(keys)], at.X, at.Y));
+          break;
+        case 1:
+          steps.push_back(Extended(scans[rng() % std::size(scans)], at.X, at.Y));
+          break;
+        default:
+          at.X = 250 + static_cast<int>(rng() % 140);
+          at.Y = 170 + static_cast<int>(rng() % 140);
+          if (rng() % 3 == 0) at.Buttons = static_cast<std::uint16_t>(rng() % 4);
+          steps.push_back(at);
+      }
+    }
+    steps.push_back(Mouse(0, at.X, at.Y));
+    std::remove(path_.c_str());
+    Session s(path_, seed);
+    s.Run(steps);
+    const EditorState all = s.State();
+    const std::vector<std::size_t> starts = ActionSteps(steps);
+    const std::size_t k = 1 + rng() % starts.size();
+    for (std::size_t i = 0; i < k; ++i) ASSERT_TRUE(s.drawing->Undo());
+    EXPECT_EQ(s.State(), Expected(seed, Cut(steps, starts[starts.size() - k])));
+    for (std::size_t i = 0; i < k; ++i) ASSERT_TRUE(s.drawing->Redo());
+    EXPECT_EQ(s.State(), all);
+  }
+}
+
+TEST(DrawingSvgTest, FiguresInListOrderWithTheirColours) {
+  HeadlessDisplay display;
+  ScriptedKeyboard keys;
+  FakeMouseDriver mouse;
+  RecordingConsole console;
+  ScriptedRandom random({0, 0, 0, 99, 99, 9, 10, 20, 5, 50, 50, 0});
+  auto graph = std::make_unique<Graph>(display);
+  Editor editor({*graph, keys, mouse, console, random});
+  ASSERT_EQ(editor.Init(), kExitOk);
+  keys.Type({'l', 'r', 'c', 'e'});
+  for (int i = 0; i < 4; ++i) editor.Pass();
+  const std::string svg = DrawingSvg(*editor.List(), *graph);
+  // The background (colour 8, dark grey) first, then the newest figure first.
+  const std::string expected_parts[] = {
+      "<rect x=\"0\" y=\"0\" width=\"640\" height=\"480\" fill=\"#555555\"/>",
+      // The upper half, counter-clockwise from 3 o'clock: SVG's sweep 0 on a y-down screen.
+      "<path d=\"M 349.5 239.5 A 30 10 0 0 0 289.5 239.5\" fill=\"none\" stroke=\"#00aa00\"/>",
+      "<circle cx=\"279.5\" cy=\"209.5\" r=\"15\"",
+      "<rect x=\"368.5\" y=\"288.5\" width=\"19\" height=\"19\"",
+      "<line x1=\"269.5\" y1=\"189.5\" x2=\"279.5\" y2=\"199.5\" stroke=\"#00aa00\"/>"};
+  std::size_t at = 0;
+  for (const std::string& part : expected_parts) {
+    const std::size_t found = svg.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << "\nin\n" << svg;
+    if (found != std::string::npos) at = found;
+  }
+  editor.Done();
+}
+
+}  // namespace
+}  // namespace figedit
