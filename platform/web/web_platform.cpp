@@ -82,29 +82,31 @@ bool WebPlatform::Open() {
 void WebPlatform::Close() {
   if (open_) figedit_page_close();
   open_ = false;
+  shown_ = nullptr;
+  unput_ = ScreenRect{};
   video_mode_ = kVideoModeText;
   mouse_.SetVideoMode(video_mode_);
 }
 
 void WebPlatform::Show(Graph& surface) {
   if (!open_) return;
-  // Only what changed since the last frame is converted and put; all of it once the canvas
-  // has to be drawn again.
-  ScreenRect rect = surface.ChangedRect();
+  // Only what changed is converted and put, once a frame (Flush): with the palette as the
+  // frame's last pass left it, which is what converting after each pass would end on too.
+  const ScreenRect rect = surface.ChangedRect();
   const bool changed = surface.TakeChanged();
+  shown_ = &surface;
   if (repaint_) {
-    rect = kWholeScreen;
-  } else if (!changed || rect.Empty()) {
-    return;
+    unput_ = kWholeScreen;
+    repaint_ = false;
+  } else if (changed && !rect.Empty()) {
+    unput_ = Union(unput_, rect);
   }
-  ConvertRect(surface.Pixels(), surface.ShownPalette(), PixelFormat::Rgba32, rect, rgba_.data(),
-              kScreenWidth * 4);
-  unput_ = Union(unput_, rect);
-  repaint_ = false;
 }
 
 void WebPlatform::Flush() {
-  if (!open_ || unput_.Empty()) return;
+  if (!open_ || shown_ == nullptr || unput_.Empty()) return;
+  ConvertRect(shown_->Pixels(), shown_->ShownPalette(), PixelFormat::Rgba32, unput_, rgba_.data(),
+              kScreenWidth * 4);
   figedit_page_put(rgba_.data(), unput_.X1, unput_.Y1, unput_.X2 - unput_.X1 + 1,
                    unput_.Y2 - unput_.Y1 + 1);
   unput_ = ScreenRect{};

@@ -98,7 +98,8 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool open_ = false;
   bool repaint_ = false;            // the canvas needs the frame put again
   std::vector<std::uint8_t> rgba_;  // the canvas's pixels, bytes R, G, B, A
-  ScreenRect unput_;                // converted into rgba_ but not yet on the canvas
+  ScreenRect unput_;                // changed since the canvas was last put
+  const Graph* shown_ = nullptr;    // the surface the editor shows
 };
 
 }  // namespace figedit

@@ -37,8 +37,9 @@ export async function servePage() {
   };
 }
 
-// A browser context in a fresh profile; resolves to { context, close }.
-export async function launchChromium(viewport = { width: 1000, height: 700 }) {
+// A browser context in a fresh profile; resolves to { context, close }. `options` go to the
+// context (deviceScaleFactor, hasTouch, isMobile).
+export async function launchChromium(viewport = { width: 1000, height: 700 }, options = {}) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "figedit-chromium-"));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: browserPath,
@@ -49,6 +50,7 @@ export async function launchChromium(viewport = { width: 1000, height: 700 }) {
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
     viewport,
+    ...options,
   });
   return {
     context,

@@ -59,7 +59,7 @@ test("2 001 keys typed in a burst are all acted on within a second of the last",
       if (i % 100 === 99) await new Promise((resolve) => setTimeout(resolve, 10));
     }
     const last = performance.now();
-    const ctx = document.getElementById("screen").getContext("2d");
+    const ctx = figeditPage.frameCanvas().getContext("2d");
     // The background goes 8, 9, ... 15, 0, ...: after 2 001 presses it is 9, light blue.
     while (performance.now() - last < 5000) {
       await new Promise((resolve) => requestAnimationFrame(resolve));

@@ -23,11 +23,8 @@ test("the first frame: colour square, pointer square, dark grey background", asy
   assert.equal(key(p.points(GREEN)), key(p.points(GREEN, COLOUR_SQUARE)));
   assert.equal(p.points(WHITE).length, 32, "the pointer square is not 9 x 9");
   assert.equal(p.count(DARK_GREY), 640 * 480 - 21 * 21 - 32);
-  const style = await page.evaluate(() => {
-    const s = getComputedStyle(document.getElementById("screen"));
-    return { cursor: s.cursor, rendering: s.imageRendering };
-  });
-  assert.deepEqual(style, { cursor: "none", rendering: "pixelated" });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor),
+               "none");
   await page.close();
 });
 
@@ -140,7 +137,7 @@ test("a page resized to twice the size shows every pixel as 2 x 2 and maps the p
   const page = await start();
   assert.equal((await canvasBox(page)).width, 640);
   await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.waitForFunction(() => document.getElementById("screen").getBoundingClientRect().width === 1280);
+  await page.waitForFunction(() => figeditPage.pictureRect().width === 1280);
   const box = await canvasBox(page);
   assert.equal(box.width, 1280);
   assert.equal(box.height, 960);

@@ -4,6 +4,8 @@ import { after, before } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium, servePage } from "./harness.mjs";
 
+export { launchChromium };
+
 // The VGA colours, as the canvas shows them.
 export const GREEN = 2, CYAN = 3, RED = 4, DARK_GREY = 8, LIGHT_BLUE = 9, WHITE = 15;
 export const VGA = [
@@ -25,12 +27,20 @@ let browser;
 export let baseUrl;
 export let context;
 
+// A browser of its own, closed by its close(); the key and mouse list, shown on a first
+// visit, is closed unless `help` is set, since it would cover part of the picture.
+export async function launchBrowser(viewport, options, help = false) {
+  const b = await launchChromium(viewport, options);
+  if (!help) await b.context.addInitScript(() => localStorage.setItem("figedit.help", "closed"));
+  return b;
+}
+
 // One served page and one browser for the tests of a file.
-export function useBrowser(viewport) {
+export function useBrowser(viewport, options) {
   before(async () => {
     server = await servePage();
     baseUrl = server.url;
-    browser = await launchChromium(viewport);
+    browser = await launchBrowser(viewport, options);
     context = browser.context;
   });
   after(async () => {
@@ -83,8 +93,8 @@ export function shifted(points, dx, dy) {
   return points.map(([x, y]) => [x + dx, y + dy]);
 }
 
-export async function open(page) {
-  await page.goto(baseUrl);
+export async function open(page, query = "") {
+  await page.goto(baseUrl + query);
   await page.waitForFunction(() => {
     // Module's exports are there before the program is: until then a call throws.
     try {
@@ -120,7 +130,7 @@ export async function settle(page) {
 
 export async function picture(page) {
   const digits = await page.evaluate((vga) => {
-    const data = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 480).data;
+    const data = figeditPage.frameCanvas().getContext("2d").getImageData(0, 0, 640, 480).data;
     const colours = new Map(vga.map((rgb, i) => [rgb, i.toString(16)]));
     const out = new Array(640 * 480);
     for (let i = 0; i < out.length; i++) {
@@ -132,11 +142,9 @@ export async function picture(page) {
   return new Picture(digits);
 }
 
+// Where the picture is on the page, in CSS pixels.
 export async function canvasBox(page) {
-  return page.evaluate(() => {
-    const r = document.getElementById("screen").getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
+  return page.evaluate(() => figeditPage.pictureRect());
 }
 
 // Page coordinates of the centre of a canvas pixel.

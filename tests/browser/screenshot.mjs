@@ -11,10 +11,7 @@ try {
   await page.goto(server.url);
   await page.waitForFunction(() => typeof Module !== "undefined" && Module._figedit_passes &&
                                    Module._figedit_passes() > 0);
-  const box = await page.evaluate(() => {
-    const r = document.getElementById("screen").getBoundingClientRect();
-    return { left: r.left, top: r.top };
-  });
+  const box = await page.evaluate(() => figeditPage.pictureRect());
   await page.mouse.move(box.left + 470, box.top + 150);
   for (const key of ["l", "r", "c", "e", "b", "r", "Tab", "Tab", "Tab"]) {
     await page.keyboard.press(key);
