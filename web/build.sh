@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser page with Debian's emscripten into build-wasm/page: index.html, page.js,
-# figedit.js and figedit.wasm, for any static web server.
+# drawing.js, figedit.js, figedit.wasm, the manifest, the icon and the service worker, for any
+# static web server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-wasm -j "$(nproc)" --target figedit_page
+cmake --build build-wasm -j "$(nproc)" --target figedit_page figedit_page_sw
 ls -l build-wasm/page
 echo "serve it with: python3 -m http.server --bind 127.0.0.1 -d build-wasm/page 8000"

@@ -322,13 +322,37 @@ var figeditPage = (function () {
              "The drawing so far is kept; delete figures to make room.");
     },
     notify,
+    // The program could not be fetched or started: said in place of "Loading figedit…".
+    failedToLoad(reason) {
+      if (ended) return;
+      ended = true;
+      lines.textContent = "figedit could not be loaded: " + reason + ".\n" +
+          "Reload the page to try again; if it stays so, the page's files on the server are " +
+          "missing or damaged (figedit.wasm must be served beside figedit.js).\n";
+      showText();
+    },
   };
 })();
+
+// After one visit the page works offline, and can be installed.
+if ("serviceWorker" in navigator && window.isSecureContext) {
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").catch(() => {
+      // No offline copy; the page works as it is.
+    });
+  });
+}
 
 var Module = {
   // Nothing to print: the editor has no log.
   print() {},
   printErr(text) {
     console.error(text);
+  },
+  // figedit.wasm missing, cut or not a program: the page says so rather than loading forever.
+  onAbort(what) {
+    if (!Module.calledRun) {
+      figeditPage.failedToLoad("figedit.wasm is missing or broken (" + String(what) + ")");
+    }
   },
 };

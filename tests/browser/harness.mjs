@@ -13,7 +13,8 @@ export const pageDir = path.resolve(process.env.FIGEDIT_PAGE_DIR ??
                                     path.join(here, "../../build-wasm/page"));
 const browserPath = process.env.FIGEDIT_CHROMIUM ?? "/usr/bin/chromium";
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml" };
 
 // Serves pageDir; resolves to { url, close }.
 export async function servePage() {
