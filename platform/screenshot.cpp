@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
 constexpr std::string_view kHome = "$HOME";
-// user-dirs.dirs holds a few short lines; anything much larger is not one.
-constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
 // How many screenshots one second can take before the names run out.
 constexpr int kMaxShotsPerSecond = 1000;
 
@@ -72,20 +70,10 @@ std::optional<std::string> PicturesDirFromUserDirs(std::string_view text, std::s
 
 std::string ScreenshotFolder() {
   const std::string from_env = Env("XDG_PICTURES_DIR");
-  if (!from_env.empty() && from_env.front() == '/') return IsFolder(from_env) ? from_env : ".";
-  const std::string home = Env("HOME");
-  std::string config = Env("XDG_CONFIG_HOME");
-  if (config.empty() || config.front() != '/') {
-    if (home.empty()) return ".";
-    config = home + "/.config";
+  if (!from_env.empty() && std::filesystem::path(from_env).is_absolute()) {
+    return IsFolder(from_env) ? from_env : ".";
   }
-  // Only a small regular file: a FIFO or a device there would hang or never end.
-  std::string text;
-  std::string error;
-  if (!ReadSmallRegularFile(config + "/user-dirs.dirs", kMaxUserDirsBytes, text, error)) {
-    return ".";
-  }
-  const std::optional<std::string> dir = PicturesDirFromUserDirs(text, home);
+  const std::optional<std::string> dir = SystemPicturesFolder();
   return dir && IsFolder(*dir) ? *dir : ".";
 }
 
@@ -101,8 +89,7 @@ std::string ScreenshotFileName(const std::tm& t, int n) {
 std::optional<std::string> SaveScreenshot(const Graph& surface, const std::string& folder,
                                           std::string& error) {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(now);
   std::error_code ec;
   std::filesystem::path base = std::filesystem::absolute(folder, ec);
   if (ec) base = folder;

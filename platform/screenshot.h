@@ -19,8 +19,16 @@ class Graph;
 std::optional<std::string> PicturesDirFromUserDirs(std::string_view text, std::string_view home);
 
 // The folder screenshots go to, from the environment and the user's configuration: an
-// existing folder, else ".".
+// existing folder, else ".". An absolute $XDG_PICTURES_DIR wins; then the system's own
+// pictures folder.
 std::string ScreenshotFolder();
+
+// The system's pictures folder, where it names one: on Windows the Pictures known folder
+// (screenshot_windows.cpp), elsewhere the one user-dirs.dirs names (screenshot_posix.cpp).
+std::optional<std::string> SystemPicturesFolder();
+
+// The local time of t, from the system's thread-safe converter.
+std::tm LocalTime(std::time_t t);
 
 // "figedit-YYYY-MM-DD_HH-MM-SS.png", and with "-N" before ".png" for the n-th file of the
 // same second (n from 2).

@@ -17,6 +17,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
@@ -187,24 +188,36 @@ TEST_F(ScreenshotFileTest, AFolderThatCannotBeWrittenIsReportedWithThePath) {
   std::string error;
   const std::string missing = (folder_ / "gone").string();
   EXPECT_FALSE(SaveScreenshot(*graph_, missing, error));
-  EXPECT_NE(error.find(missing + "/figedit-"), std::string::npos) << error;
+  const std::string in_missing = (std::filesystem::path(missing) / "figedit-").string();
+  EXPECT_NE(error.find(in_missing), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(ScreenshotFileTest, FolderFromTheEnvironmentOrTheCurrentOne) {
-  const char* saved = std::getenv("XDG_PICTURES_DIR");
-  const std::string before = saved != nullptr ? saved : "";
-  setenv("XDG_PICTURES_DIR", folder_.c_str(), 1);
-  EXPECT_EQ(ScreenshotFolder(), folder_.string());
-  // A folder that does not exist is no place for them: the current one is.
-  setenv("XDG_PICTURES_DIR", (folder_ / "gone").c_str(), 1);
-  EXPECT_EQ(ScreenshotFolder(), ".");
-  // Without the variable, the user's configuration names it.
-  unsetenv("XDG_PICTURES_DIR");
-  const char* saved_config = std::getenv("XDG_CONFIG_HOME");
-  const std::string config_before = saved_config != nullptr ? saved_config : "";
+  {
+    const test::ScopedEnv pictures("XDG_PICTURES_DIR", folder_.string().c_str());
+    EXPECT_EQ(ScreenshotFolder(), folder_.string());
+  }
+  {
+    // A folder that does not exist is no place for them: the current one is.
+    const test::ScopedEnv pictures("XDG_PICTURES_DIR", (folder_ / "gone").string().c_str());
+    EXPECT_EQ(ScreenshotFolder(), ".");
+  }
+}
+
+TEST_F(ScreenshotFileTest, FolderFromTheSystem) {
+  const test::ScopedEnv pictures("XDG_PICTURES_DIR", nullptr);
+  if (test::OnWindows()) {
+    // The Pictures known folder.
+    const std::filesystem::path folder = ScreenshotFolder();
+    EXPECT_TRUE(folder.is_absolute()) << folder;
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(folder.filename(), "Pictures");
+    return;
+  }
+  // The user's configuration names it.
   std::ofstream(folder_ / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << folder_.string() << "\"\n";
-  setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  const test::ScopedEnv config("XDG_CONFIG_HOME", folder_.string().c_str());
   EXPECT_EQ(ScreenshotFolder(), folder_.string());
   // A user-dirs.dirs that is a FIFO (it would block) or a link to a device (it never ends)
   // is not read at all.
@@ -221,16 +234,6 @@ TEST_F(ScreenshotFileTest, FolderFromTheEnvironmentOrTheCurrentOne) {
     big << "XDG_PICTURES_DIR=\"" << folder_.string() << "\"\n" << std::string(1 << 20, '#');
   }
   EXPECT_EQ(ScreenshotFolder(), ".");
-  if (saved_config != nullptr) {
-    setenv("XDG_CONFIG_HOME", config_before.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
-  if (saved != nullptr) {
-    setenv("XDG_PICTURES_DIR", before.c_str(), 1);
-  } else {
-    unsetenv("XDG_PICTURES_DIR");
-  }
 }
 
 }  // namespace

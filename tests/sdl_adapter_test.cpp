@@ -15,6 +15,7 @@
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
@@ -72,6 +73,15 @@ TEST(KeyTranslationTest, BreakIsPauseWithCtrlOnly) {
   EXPECT_TRUE(IsBreakKey(SDL_SCANCODE_PAUSE, KMOD_RCTRL));
   EXPECT_FALSE(IsBreakKey(SDL_SCANCODE_PAUSE, 0));
   EXPECT_FALSE(IsBreakKey(SDL_SCANCODE_C, KMOD_LCTRL));
+}
+
+// SDL 2.26 on Windows reports Ctrl+Pause as Ctrl+Scroll Lock, and wine as Ctrl+Num Lock; on
+// other systems those keys are their own.
+TEST(KeyTranslationTest, BreakAsWindowsReportsIt) {
+  for (const SDL_Scancode scan : {SDL_SCANCODE_SCROLLLOCK, SDL_SCANCODE_NUMLOCKCLEAR}) {
+    EXPECT_EQ(IsBreakKey(scan, KMOD_LCTRL), test::OnWindows()) << SDL_GetScancodeName(scan);
+    EXPECT_FALSE(IsBreakKey(scan, 0)) << SDL_GetScancodeName(scan);
+  }
 }
 
 // ---- buttons

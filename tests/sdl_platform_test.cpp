@@ -14,35 +14,14 @@
 #include "platform/graph.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_scale.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
 
 using ::testing::ElementsAre;
 
-// The environment of one test, put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 void PushKey(SDL_Scancode scan, SDL_Keycode key, Uint16 mod = 0) {
   SDL_Event e{};

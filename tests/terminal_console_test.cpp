@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console/terminal_console.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
@@ -70,7 +71,7 @@ void WaitKeyWithStdin(int fd) {
 
 TEST(WaitKeyTest, TakesExactlyOneByteFromAPipe) {
   int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_TRUE(test::MakePipe(pipe_fds));
   ASSERT_EQ(write(pipe_fds[1], "xy", 2), 2);
   WaitKeyWithStdin(pipe_fds[0]);
   close(pipe_fds[1]);
@@ -82,12 +83,12 @@ TEST(WaitKeyTest, TakesExactlyOneByteFromAPipe) {
 
 TEST(WaitKeyTest, ReturnsAtOnceAtTheEndOfInputOrWhenItIsClosed) {
   int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_TRUE(test::MakePipe(pipe_fds));
   close(pipe_fds[1]);  // a pipe whose writer has gone: end of input
   WaitKeyWithStdin(pipe_fds[0]);
   close(pipe_fds[0]);
 
-  const int null_fd = open("/dev/null", O_RDONLY);
+  const int null_fd = open(test::NullDevice(), O_RDONLY);
   ASSERT_GE(null_fd, 0);
   WaitKeyWithStdin(null_fd);
   close(null_fd);

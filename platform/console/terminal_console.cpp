@@ -141,6 +141,8 @@ TerminalConsole::TerminalConsole() {
   codeset_ = nl_langinfo(CODESET);
 }
 
+TerminalConsole::~TerminalConsole() = default;
+
 void TerminalConsole::WriteLine(std::string_view text) {
   WriteAll(STDERR_FILENO, ConvertForTerminal(text, codeset_.c_str()) + "\n");
 }

@@ -1,5 +1,7 @@
 // The text console of the window program: standard error for the start-up messages, in the
-// locale's encoding, and standard input for the key that dismisses them.
+// locale's encoding, and standard input for the key that dismisses them. On Windows
+// (windows_console.cpp) a console gets them as UTF-16, and a program started with nowhere to
+// write shows them in a message box.
 #pragma once
 
 #include <string>
@@ -18,6 +20,9 @@ class TerminalConsole final : public Console {
  public:
   // Takes the character encoding from the environment's locale.
   TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   void WriteLine(std::string_view text) override;
   // One key: raw mode on a terminal, one byte from a pipe or file, no wait at all when
@@ -26,6 +31,7 @@ class TerminalConsole final : public Console {
 
  private:
   std::string codeset_;
+  std::string boxed_;  // lines that had nowhere to go, for a message box (Windows)
 };
 
 }  // namespace figedit

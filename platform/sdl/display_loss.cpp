@@ -1,10 +1,10 @@
 #include "platform/sdl/display_loss.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 
 #if defined(FIGEDIT_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include "platform/sdl/x11_display.h"
+#include <poll.h>
 #endif
 
 namespace figedit {

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_keys.h"
 
 #include "platform/key_codes.h"
+#include "platform/sdl/host.h"
 
 namespace figedit {
 
@@ -90,7 +91,8 @@ std::vector<std::uint8_t> BiosCodesForKey(SDL_Keycode key, SDL_Scancode scan, Ui
 }
 
 bool IsBreakKey(SDL_Scancode scan, Uint16 mod) {
-  return (mod & KMOD_CTRL) != 0 && (scan == SDL_SCANCODE_PAUSE || scan == SDL_SCANCODE_CANCEL);
+  return (mod & KMOD_CTRL) != 0 &&
+         (scan == SDL_SCANCODE_PAUSE || scan == SDL_SCANCODE_CANCEL || BreakArrivesAs(scan));
 }
 
 std::uint16_t Int33ButtonBit(int host_button) {

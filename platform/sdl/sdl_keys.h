@@ -16,7 +16,8 @@ namespace figedit {
 // navigation keys only while Num Lock is off). Empty for keys that give text or nothing.
 std::vector<std::uint8_t> BiosCodesForKey(SDL_Keycode key, SDL_Scancode scan, Uint16 mod);
 
-// Ctrl+Break: SDL reports the Pause key held with Ctrl.
+// Ctrl+Break: SDL reports the Pause key held with Ctrl (on Windows also as Scroll Lock or
+// Num Lock held with Ctrl, see host.h).
 bool IsBreakKey(SDL_Scancode scan, Uint16 mod);
 
 // The INT 33h bit of a host button numbered as SDL numbers them (1 left, 2 middle,

@@ -13,6 +13,7 @@
 #include "platform/key_codes.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/display_loss.h"
+#include "platform/sdl/host.h"
 #include "platform/sdl/pointing_device.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sdl_keys.h"
@@ -50,16 +51,6 @@ std::string Printable(std::string_view text) {
   return shown + "'";
 }
 
-// The video drivers worth trying, in SDL's own order: a display server's only when its
-// session is there (libwayland complains on standard error when asked to connect to no
-// session), then the console's KMSDRM. SDL's invisible fallbacks are not among them.
-std::string SessionVideoDrivers() {
-  std::string drivers;
-  if (Nonempty("DISPLAY")) drivers += "x11,";
-  if (Nonempty("WAYLAND_DISPLAY")) drivers += "wayland,";
-  return drivers + "KMSDRM";
-}
-
 // How long a switch of full screen waits for the window to take its new size before the
 // pointer is let go wherever it is.
 constexpr auto kSwitchTimeout = std::chrono::seconds(1);
@@ -78,7 +69,7 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::Open() {
   if (window_) return true;
   // SDL_VIDEODRIVER in the environment still decides.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, SessionVideoDrivers().c_str());
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDriversToTry().c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Failed("SDL could not start a video driver");
     // The usual cause: a display that is not there, or does not let the program in.

@@ -1,0 +1,170 @@
+// The console of the window program on Windows. The program is a GUI one (no console window of
+// its own opens beside the editor's), so its messages go to whatever it has: standard error
+// when the parent handed one on (a console, a file or a pipe), else the console of the
+// program that started it, else a message box with the same text.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/console/terminal_console.h"
+
+namespace figedit {
+
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+// The code page of a codeset name as the C library and iconv spell them; 0 for the 7-bit and
+// unknown ones, which get the UTF-8 unchanged.
+UINT CodePageOf(std::string_view codeset) {
+  if (codeset == "UTF-8") return CP_UTF8;
+  if (codeset == "KOI8-R") return 20866;
+  if (codeset == "ISO-8859-1") return 28591;
+  if (codeset.substr(0, 2) == "CP") {
+    UINT page = 0;
+    for (const char c : codeset.substr(2)) {
+      if (c < '0' || c > '9' || page > 100000) return 0;
+      page = page * 10 + static_cast<UINT>(c - '0');
+    }
+    return page;
+  }
+  return 0;
+}
+
+std::string Narrow(const std::wstring& wide, UINT code_page) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool IsOpen(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+void WriteAll(HANDLE handle, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 16));
+    if (WriteFile(handle, bytes.data() + done, chunk, &wrote, nullptr) == 0 || wrote == 0) return;
+    done += wrote;
+  }
+}
+
+// The console's input mode before the wait, for the control handler to put back when Ctrl+Break
+// or closing the console ends the program in the middle of it.
+HANDLE waiting_input = nullptr;
+DWORD mode_before_wait = 0;
+
+BOOL WINAPI RestoreInputMode(DWORD) {
+  if (waiting_input != nullptr) SetConsoleMode(waiting_input, mode_before_wait);
+  return FALSE;  // and then the default: the program ends
+}
+
+// One key press from a console: any key, without Enter or echo; Ctrl+C is a key here too.
+void WaitForConsoleKey(HANDLE input) {
+  DWORD saved = 0;
+  if (GetConsoleMode(input, &saved) == 0) return;
+  waiting_input = input;
+  mode_before_wait = saved;
+  SetConsoleCtrlHandler(RestoreInputMode, TRUE);
+  SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                    ENABLE_PROCESSED_INPUT));
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (ReadConsoleInputW(input, &record, 1, &got) == 0 || got == 0) break;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0) break;
+  }
+  SetConsoleMode(input, saved);
+  SetConsoleCtrlHandler(RestoreInputMode, FALSE);
+  waiting_input = nullptr;
+}
+
+}  // namespace
+
+std::string ConvertForTerminal(std::string_view utf8, const char* codeset) {
+  const UINT page = codeset != nullptr ? CodePageOf(codeset) : 0;
+  if (page == 0 || page == CP_UTF8) return std::string(utf8);
+  const std::string converted = Narrow(Wide(utf8), page);
+  return converted.empty() && !utf8.empty() ? std::string(utf8) : converted;
+}
+
+TerminalConsole::TerminalConsole() {
+  // The encoding of standard error when it is redirected: the console's own code page when
+  // there is a console, else UTF-8, which the program's manifest makes its code page too.
+  const UINT page = GetConsoleOutputCP();
+  codeset_ = page == 0 || page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
+}
+
+void TerminalConsole::WriteLine(std::string_view text) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (!IsOpen(error) && AttachConsole(ATTACH_PARENT_PROCESS) != 0) {
+    // Started from a console without handles of its own: write to that console.
+    error = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+    if (IsOpen(error)) SetStdHandle(STD_ERROR_HANDLE, error);
+  }
+  if (IsConsole(error)) {
+    // A console shows every character whatever its code page, given UTF-16.
+    const std::wstring line = Wide(std::string(text) + "\n");
+    DWORD wrote = 0;
+    WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
+    return;
+  }
+  if (IsOpen(error)) {
+    WriteAll(error, ConvertForTerminal(text, codeset_.c_str()) + "\n");
+    return;
+  }
+  // Nowhere to write: the lines are shown in a box when the key is waited for.
+  boxed_ += std::string(text) + "\n";
+}
+
+void TerminalConsole::WaitKey() {
+  if (!boxed_.empty()) {
+    // The box's button is the key.
+    MessageBoxW(nullptr, Wide(boxed_).c_str(), L"figedit", MB_OK | MB_ICONWARNING);
+    boxed_.clear();
+    return;
+  }
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (IsConsole(input)) {
+    WaitForConsoleKey(input);
+    return;
+  }
+  // A pipe or a file gives its next byte; closed or finished input gives nothing to wait for.
+  char c = 0;
+  static_cast<void>(_read(0, &c, 1));
+}
+
+TerminalConsole::~TerminalConsole() {
+  // Lines never followed by a wait still reach the user.
+  if (!boxed_.empty()) MessageBoxW(nullptr, Wide(boxed_).c_str(), L"figedit", MB_OK);
+}
+
+}  // namespace figedit

@@ -1,0 +1,34 @@
+// The pictures folder and the local time on Windows.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/screenshot.h"
+
+namespace figedit {
+
+std::optional<std::string> SystemPicturesFolder() {
+  PWSTR wide = nullptr;
+  std::optional<std::string> folder;
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &wide) == S_OK) {
+    // The program's code page is UTF-8 (its manifest says so), so are its narrow paths.
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (length > 1) {
+      std::string path(static_cast<std::size_t>(length), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide, -1, path.data(), length, nullptr, nullptr);
+      path.resize(static_cast<std::size_t>(length - 1));
+      folder = path;
+    }
+  }
+  CoTaskMemFree(wide);
+  return folder;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+}  // namespace figedit

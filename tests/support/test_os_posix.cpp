@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/test_os.h"
+
+namespace figedit::test {
+
+bool OnWindows() {
+  return false;
+}
+
+void SetEnv(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool MakePipe(int fds[2]) {
+  return pipe(fds) == 0;
+}
+
+const char* NullDevice() {
+  return "/dev/null";
+}
+
+}  // namespace figedit::test

@@ -1,0 +1,33 @@
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+
+#include "tests/support/test_os.h"
+
+namespace figedit::test {
+
+bool OnWindows() {
+  return true;
+}
+
+void SetEnv(const char* name, const std::optional<std::string>& value) {
+  // An empty value removes the variable.
+  _putenv_s(name, value ? value->c_str() : "");
+}
+
+std::optional<std::string> GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool MakePipe(int fds[2]) {
+  return _pipe(fds, 4096, _O_BINARY) == 0;
+}
+
+const char* NullDevice() {
+  return "NUL";
+}
+
+}  // namespace figedit::test
