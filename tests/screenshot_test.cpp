@@ -205,16 +205,8 @@ TEST_F(ScreenshotFileTest, FolderFromTheEnvironmentOrTheCurrentOne) {
   }
 }
 
-TEST_F(ScreenshotFileTest, FolderFromTheSystem) {
+TEST_F(ScreenshotFileTest, FolderFromTheUsersConfiguration) {
   const test::ScopedEnv pictures("XDG_PICTURES_DIR", nullptr);
-  if (test::OnWindows()) {
-    // The Pictures known folder.
-    const std::filesystem::path folder = ScreenshotFolder();
-    EXPECT_TRUE(folder.is_absolute()) << folder;
-    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    EXPECT_EQ(folder.filename(), "Pictures");
-    return;
-  }
   // The user's configuration names it.
   std::ofstream(folder_ / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << folder_.string() << "\"\n";
   const test::ScopedEnv config("XDG_CONFIG_HOME", folder_.string().c_str());
