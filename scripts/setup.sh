@@ -28,6 +28,10 @@ test_packages=(
   # The Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to make it,
   # lintian checks it, and its desktop entry, icons and manual page are checked.
   dpkg-dev lintian desktop-file-utils file man-db
+  # The Windows build: mingw-w64 with POSIX threads, zlib built for it, wine to run its tests
+  # and program, NSIS for its installer, zip for its zip; dpkg-dev (above) unpacks the
+  # dependencies' Debian sources.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis zip unzip
 )
 
 usage() {

@@ -16,16 +16,17 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # The stages in the order they run: name, then its title in the summary.
-stage_names=(wasm build package run unit window browser asan-build asan fuzz bench)
+stage_names=(wasm build package run unit window windows browser asan-build asan fuzz bench)
 declare -A stage_titles=(
   [wasm]="browser build (em++)" [build]="build" [package]="Debian package"
   [run]="run script and install"
   [unit]="unit and editor tests" [window]="window tests" [browser]="browser tests"
   [asan-build]="sanitizer build" [asan]="sanitizer tests" [fuzz]="fuzzers (short run)"
-  [bench]="benchmarks (brief run)"
+  [bench]="benchmarks (brief run)" [windows]="Windows build (wine)"
 )
 # What a stage needs to have run before it.
-declare -A stage_needs=([unit]=build [window]=build [browser]=wasm [asan]=asan-build)
+declare -A stage_needs=([unit]=build [window]=build [windows]=build [browser]=wasm
+  [asan]=asan-build)
 
 usage() {
   echo "usage: $0 [--quick | --stage NAME...] [--list]" >&2
@@ -191,6 +192,8 @@ stage package scripts/package.sh
 stage run tests/run_script_test.sh
 stage unit ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage window ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
+# The Windows build under wine, its pictures compared with this build's.
+stage windows scripts/windows-test.sh build/figedit
 stage browser browser_tests
 stage asan-build build_asan
 stage asan ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"

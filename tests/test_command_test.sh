@@ -18,7 +18,8 @@ selects() {
     failed=$((failed + 1))
   fi
 }
-selects "" "wasm build package run unit window browser asan-build asan fuzz bench"
+selects "" "wasm build package run unit window windows browser asan-build asan fuzz bench"
+selects "--stage windows" "build windows"
 selects "--quick" "build unit"
 selects "--stage unit" "build unit"
 selects "--stage window --stage package" "build package window"

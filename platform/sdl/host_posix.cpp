@@ -22,6 +22,8 @@ std::string VideoDriversToTry() {
   return drivers + "KMSDRM";
 }
 
+void SetSystemHints() {}
+
 bool BreakArrivesAs(SDL_Scancode) {
   return false;
 }

@@ -70,6 +70,7 @@ bool SdlPlatform::Open() {
   if (window_) return true;
   // SDL_VIDEODRIVER in the environment still decides.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDriversToTry().c_str());
+  SetSystemHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Failed("SDL could not start a video driver");
     // The usual cause: a display that is not there, or does not let the program in.
