@@ -65,8 +65,11 @@ echo "--- dependencies: $((SECONDS - start)) s ($prefix)"
 # each start and stop one.
 export FIGEDIT_WINEPREFIX=$root/build-win-deps/wine
 wine_run=$root/scripts/wine-run.sh
-"$wine_run" wineboot --init >/dev/null 2>&1
+# The server first, then wineboot in it, which starts wine's services; test programs started
+# while those still start up can fail to start or to end.
+mkdir -p "$FIGEDIT_WINEPREFIX"
 WINEPREFIX=$FIGEDIT_WINEPREFIX wineserver -p
+"$wine_run" wineboot >/dev/null 2>&1
 trap 'WINEPREFIX=$FIGEDIT_WINEPREFIX wineserver -k 2>/dev/null' EXIT
 
 echo "--- cross-build"

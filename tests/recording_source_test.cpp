@@ -4,8 +4,6 @@
 #include "replay/recording_source.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <thread>
 
 #include "replay/replayer.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
@@ -94,7 +93,10 @@ TEST_F(RecordingSourceTest, WhatCannotBeReadIsSaidWithTheSystemsReason) {
 
 TEST_F(RecordingSourceTest, APipeIsReadWholeUpToItsLimit) {
   const std::string fifo = (folder_ / "pipe").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  if (!test::MakeFifo(fifo)) {
+    ASSERT_TRUE(test::OnWindows()) << "no FIFO made";
+    GTEST_SKIP() << "no FIFOs on this system";
+  }
   const auto feed = [&](const std::string& text) {
     return std::thread([fifo, text] { std::ofstream(fifo, std::ios::binary) << text; });
   };

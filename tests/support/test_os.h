@@ -17,6 +17,10 @@ std::optional<std::string> GetEnv(const char* name);
 // A pipe as two C library descriptors, read end first; false when none could be made.
 bool MakePipe(int fds[2]);
 
+// Makes a FIFO at path; false where the system has none (Windows' named pipes live apart
+// from the file system), and the test that needs one is skipped there.
+bool MakeFifo(const std::string& path);
+
 // The name under which the system's null device opens.
 const char* NullDevice();
 

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +27,10 @@ std::optional<std::string> GetEnv(const char* name) {
 
 bool MakePipe(int fds[2]) {
   return pipe(fds) == 0;
+}
+
+bool MakeFifo(const std::string& path) {
+  return mkfifo(path.c_str(), 0600) == 0;
 }
 
 const char* NullDevice() {

@@ -26,6 +26,10 @@ bool MakePipe(int fds[2]) {
   return _pipe(fds, 4096, _O_BINARY) == 0;
 }
 
+bool MakeFifo(const std::string&) {
+  return false;
+}
+
 const char* NullDevice() {
   return "NUL";
 }
