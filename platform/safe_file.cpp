@@ -1,6 +1,8 @@
 #include "platform/safe_file.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/safe_file_os.h"
@@ -174,5 +176,18 @@ bool SameFile(const std::string& a, const std::string& b) {
   const std::filesystem::path full_b = std::filesystem::absolute(b, error).lexically_normal();
   return !error && full_a == full_b;
 }
+
+namespace os {
+
+std::string RandomTag() {
+  std::random_device device;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
+  char tag[17];
+  std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(bits));
+  return tag;
+}
+
+}  // namespace os
 
 }  // namespace figedit

@@ -38,4 +38,8 @@ int ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string&
                     bool& too_big);
 std::string ErrorText(int code);
 
+// 16 hexadecimal digits from the system's random source, for temporary names no one can guess
+// (in safe_file.cpp, shared by every system).
+std::string RandomTag();
+
 }  // namespace figedit::os

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "platform/safe_file_os.h"
 
@@ -35,15 +34,6 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
-}
-
-std::string RandomTag() {
-  std::random_device device;
-  const std::uint64_t bits =
-      (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
-  char tag[17];
-  std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(bits));
-  return tag;
 }
 
 }  // namespace

@@ -5,33 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "platform/safe_file_os.h"
+#include "platform/windows_text.h"
 
 namespace figedit::os {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* wide, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-  return text;
-}
 
 HANDLE AsHandle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
@@ -42,15 +23,6 @@ int LastError() {
   return code == 0 ? static_cast<int>(ERROR_GEN_FAILURE) : static_cast<int>(code);
 }
 
-std::string RandomTag() {
-  std::random_device device;
-  const std::uint64_t bits =
-      (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
-  char tag[17];
-  std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(bits));
-  return tag;
-}
-
 bool IsDisk(HANDLE file) {
   return GetFileType(file) == FILE_TYPE_DISK;
 }
@@ -58,14 +30,14 @@ bool IsDisk(HANDLE file) {
 }  // namespace
 
 int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::string& temp_path) {
-  const std::filesystem::path path = Wide(target);
+  const std::filesystem::path path = Utf16(target);
   const std::wstring name = path.filename().wstring();
   if (name.empty() || name == L"." || name == L"..") return ERROR_DIRECTORY;
   // Short enough for any file system whatever the target's name.
   const std::wstring stem = L"." + name.substr(0, 64) + L".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
-        path.parent_path() / (stem + Wide(RandomTag()) + L".tmp");
+        path.parent_path() / (stem + Utf16(RandomTag()) + L".tmp");
     // Shared for deletion, so that Publish can rename it while it stays open.
     const HANDLE file =
         CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -73,7 +45,7 @@ int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::stri
     if (file != INVALID_HANDLE_VALUE) {
       handle = reinterpret_cast<std::intptr_t>(file);
       const std::wstring wide = candidate.wstring();
-      temp_path = Utf8(wide.data(), static_cast<int>(wide.size()));
+      temp_path = FromUtf16(wide);
       return 0;
     }
     const DWORD cause = GetLastError();
@@ -84,7 +56,7 @@ int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::stri
 
 int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device) {
   is_device = false;
-  const std::wstring wide = Wide(target);
+  const std::wstring wide = Utf16(target);
   // Only looked at: nothing is read or written through this one.
   const HANDLE probe = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, 0, nullptr);
@@ -144,14 +116,14 @@ int CloseFile(std::intptr_t handle) {
 }
 
 int RenameReplacing(const std::string& from, const std::string& to) {
-  const BOOL moved = MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+  const BOOL moved = MoveFileExW(Utf16(from).c_str(), Utf16(to).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   return moved != 0 ? 0 : LastError();
 }
 
 int RenameNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the rename fails when the name is taken, with no race.
-  const BOOL moved = MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH);
+  const BOOL moved = MoveFileExW(Utf16(from).c_str(), Utf16(to).c_str(), MOVEFILE_WRITE_THROUGH);
   return moved != 0 ? 0 : LastError();
 }
 
@@ -160,14 +132,14 @@ bool IsExistsError(int code) {
 }
 
 void RemoveFile(const std::string& path) {
-  DeleteFileW(Wide(path).c_str());
+  DeleteFileW(Utf16(path).c_str());
 }
 
 int ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& text,
                     bool& too_big) {
   too_big = false;
   // Opening a console or a pipe does not wait; they are turned away before any read.
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Utf16(path);
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -211,7 +183,7 @@ std::string ErrorText(int code) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = length > 0 ? Utf8(message, static_cast<int>(length)) : "";
+  std::string text = length > 0 ? FromUtf16(std::wstring_view(message, length)) : "";
   LocalFree(message);
   // The system's messages end in a full stop and a line break.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/screenshot.h"
+#include "platform/windows_text.h"
 
 namespace figedit {
 
@@ -13,13 +14,7 @@ std::optional<std::string> SystemPicturesFolder() {
   std::optional<std::string> folder;
   if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &wide) == S_OK) {
     // The program's code page is UTF-8 (its manifest says so), so are its narrow paths.
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length > 1) {
-      std::string path(static_cast<std::size_t>(length), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, wide, -1, path.data(), length, nullptr, nullptr);
-      path.resize(static_cast<std::size_t>(length - 1));
-      folder = path;
-    }
+    folder = FromUtf16(wide);
   }
   CoTaskMemFree(wide);
   return folder;

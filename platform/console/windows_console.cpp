@@ -13,20 +13,11 @@
 #include <string>
 
 #include "platform/console/terminal_console.h"
+#include "platform/windows_text.h"
 
 namespace figedit {
 
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-  return wide;
-}
 
 // The code page of a codeset name as the C library and iconv spell them; 0 for the 7-bit and
 // unknown ones, which get the UTF-8 unchanged.
@@ -43,17 +34,6 @@ UINT CodePageOf(std::string_view codeset) {
     return page;
   }
   return 0;
-}
-
-std::string Narrow(const std::wstring& wide, UINT code_page) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
-  return bytes;
 }
 
 bool IsConsole(HANDLE handle) {
@@ -111,7 +91,7 @@ void WaitForConsoleKey(HANDLE input) {
 std::string ConvertForTerminal(std::string_view utf8, const char* codeset) {
   const UINT page = codeset != nullptr ? CodePageOf(codeset) : 0;
   if (page == 0 || page == CP_UTF8) return std::string(utf8);
-  const std::string converted = Narrow(Wide(utf8), page);
+  const std::string converted = FromUtf16(Utf16(utf8), page);
   return converted.empty() && !utf8.empty() ? std::string(utf8) : converted;
 }
 
@@ -132,7 +112,7 @@ void TerminalConsole::WriteLine(std::string_view text) {
   }
   if (IsConsole(error)) {
     // A console shows every character whatever its code page, given UTF-16.
-    const std::wstring line = Wide(std::string(text) + "\n");
+    const std::wstring line = Utf16(std::string(text) + "\n");
     DWORD wrote = 0;
     WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
     return;
@@ -148,7 +128,7 @@ void TerminalConsole::WriteLine(std::string_view text) {
 void TerminalConsole::WaitKey() {
   if (!boxed_.empty()) {
     // The box's button is the key.
-    MessageBoxW(nullptr, Wide(boxed_).c_str(), L"figedit", MB_OK | MB_ICONWARNING);
+    MessageBoxW(nullptr, Utf16(boxed_).c_str(), L"figedit", MB_OK | MB_ICONWARNING);
     boxed_.clear();
     return;
   }
@@ -164,7 +144,7 @@ void TerminalConsole::WaitKey() {
 
 TerminalConsole::~TerminalConsole() {
   // Lines never followed by a wait still reach the user.
-  if (!boxed_.empty()) MessageBoxW(nullptr, Wide(boxed_).c_str(), L"figedit", MB_OK);
+  if (!boxed_.empty()) MessageBoxW(nullptr, Utf16(boxed_).c_str(), L"figedit", MB_OK);
 }
 
 }  // namespace figedit
