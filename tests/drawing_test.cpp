@@ -1,18 +1,15 @@
 // A drawing is its recording: opened where it was left, kept as it is drawn (through a
 // crash too), locked against a second writer, with undo and redo. Every picture and state is
 // compared with a fresh editor run on the history the drawing should hold.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,6 +25,7 @@
 #include "platform/std_random.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
+#include "tests/support/test_os.h"
 
 namespace figedit {
 namespace {
@@ -180,12 +178,17 @@ class Session {
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/figedit-drawing-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    folder_ = dir;
-    path_ = folder_ + "/picture.fig";
+    const auto* test = ::testing::UnitTest::GetInstance();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("figedit-drawing-" + std::to_string(test->random_seed()) + "-" +
+         test->current_test_info()->name() + "-" + std::to_string(std::random_device{}()));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    folder_ = folder.string();
+    path_ = (folder / "picture.fig").string();
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string folder_;
   std::string path_;
@@ -258,17 +261,12 @@ TEST_F(DrawingTest, AKilledSessionKeepsEverythingItRead) {
   for (const std::size_t done : {std::size_t{0}, std::size_t{5}, steps.size()}) {
     SCOPED_TRACE("killed after " + std::to_string(done) + " steps");
     std::remove(path_.c_str());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::optional<bool> killed = test::RunThenKill([&] {
       Session s(path_, 99);
       s.Run(Cut(steps, done));
-      kill(getpid(), SIGKILL);
-      _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    });
+    if (!killed) GTEST_SKIP() << "no fork on this system";
+    ASSERT_TRUE(*killed);
     Session s(path_);
     ASSERT_EQ(s.started, kExitOk);
     EXPECT_EQ(s.State(), Expected(99, Cut(steps, done)));

@@ -2,6 +2,7 @@
 // the null device, one file per system behind these few calls.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,11 @@ bool MakePipe(int fds[2]);
 // Makes a FIFO at path; false where the system has none (Windows' named pipes live apart
 // from the file system), and the test that needs one is skipped there.
 bool MakeFifo(const std::string& path);
+
+// Runs body in a child process that is then killed (SIGKILL), as a crash or a power cut ends a
+// program: true when the child ended by that signal. Nullopt where the system cannot fork a
+// running test (Windows); the test is skipped there.
+std::optional<bool> RunThenKill(const std::function<void()>& body);
 
 // The name under which the system's null device opens.
 const char* NullDevice();

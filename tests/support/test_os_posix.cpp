@@ -1,6 +1,8 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "tests/support/test_os.h"
@@ -31,6 +33,18 @@ bool MakePipe(int fds[2]) {
 
 bool MakeFifo(const std::string& path) {
   return mkfifo(path.c_str(), 0600) == 0;
+}
+
+std::optional<bool> RunThenKill(const std::function<void()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    body();
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 const char* NullDevice() {

@@ -30,6 +30,10 @@ bool MakeFifo(const std::string&) {
   return false;
 }
 
+std::optional<bool> RunThenKill(const std::function<void()>&) {
+  return std::nullopt;
+}
+
 const char* NullDevice() {
   return "NUL";
 }
