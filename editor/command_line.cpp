@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 
 #ifndef FIGEDIT_VERSION
 #define FIGEDIT_VERSION "unknown"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/quoted.h"
 #include "platform/ports.h"
+#include "platform/quoted.h"
 
 namespace figedit {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 
 namespace figedit {
 

@@ -1,6 +1,6 @@
 // Words from outside as messages show them: nothing that could drive a terminal gets
 // through, valid UTF-8 stays as it is, and a long word is cut with its length.
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 #include "platform/headless/headless.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"

@@ -1,4 +1,4 @@
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 
 #include <cstdint>
 #include <cstdio>
