@@ -21,7 +21,8 @@ void DrawingEditor::MakeEditor(Console& console) {
   graph_.reset();
   random_ = std::make_unique<StdRandom>(history_.Seed());
   graph_ = std::make_unique<Graph>(display_);
-  editor_ = std::make_unique<Editor>(EditorPlatform{*graph_, keyboard_, mouse_, console, *random_});
+  editor_ = std::make_unique<Editor>(
+      EditorPlatform{*graph_, keyboard_, mouse_, console, *random_, &clock_});
 }
 
 void DrawingEditor::Record(const RecordedInput& input) {
@@ -102,7 +103,6 @@ void DrawingEditor::KeepPointer() {
 }
 
 bool DrawingEditor::Pass() {
-  clock_.BeginPass();
   return editor_->Pass();
 }
 

@@ -32,6 +32,7 @@ Editor::Editor(const EditorPlatform& platform)
       console_(platform.console),
       random_(platform.random),
       mouse_(platform.mouse),
+      clock_(platform.clock != nullptr ? *platform.clock : own_clock_),
       repair_(graph_, {kStatusLine, kColourSquare}) {}
 
 Editor::~Editor() = default;
@@ -84,6 +85,7 @@ void Editor::Run() {
 bool Editor::Pass() {
   // Nothing to poll before a good start or after shutdown.
   if (!list_) return false;
+  clock_.BeginPass();
   HandleKeyboard(quit_);
   HandleMouse();
   graph_.ShowFrame();

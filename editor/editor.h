@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/damage_repair.h"
+#include "editor/pass_clock.h"
 #include "figurelist/figure_list.h"
 #include "figures/figure.h"
 #include "mouse/mouse_driver.h"
@@ -31,6 +32,9 @@ struct EditorPlatform {
   MouseDriverPort& mouse;
   Console& console;
   RandomSource& random;
+  // The clock that a recording or a replay reads, advanced by Pass(); without one the
+  // editor counts its passes on a clock of its own.
+  PassClock* clock = nullptr;
 };
 
 class Editor {
@@ -46,10 +50,10 @@ class Editor {
   // The event loop: passes until the user quits, with the display's wait for input between
   // two passes.
   void Run();
-  // One pass: the keyboard poll, the mouse poll, then the frame is shown; it never waits,
-  // so a host that owns the loop can call it on its own. False once the
-  // user has asked to quit, and at once when the editor is not running (before a good
-  // start or after Done).
+  // One pass: the pass clock moves on, then the keyboard poll, the mouse poll, and the frame
+  // is shown; it never waits, so a host that owns the loop can call it on its own. False
+  // once the user has asked to quit, and at once, the clock left as it was, when the editor
+  // is not running (before a good start or after Done).
   bool Pass();
   // Shutdown: hides and destroys the figures, releases the pointer square, closes graphics.
   // Safe to call again.
@@ -93,6 +97,8 @@ class Editor {
   Console& console_;
   RandomSource& random_;
   MouseDriver mouse_;
+  PassClock own_clock_;
+  PassClock& clock_;
 
   std::unique_ptr<FigureList> list_;
   std::unique_ptr<RectFigure> cursor_;

@@ -228,7 +228,7 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
     std::exit(kExitBreak);
   });
 
-  Editor editor({*graph, *keys, *driver, console, random});
+  Editor editor({*graph, *keys, *driver, console, random, &clock});
   // The window rims the editor's pointer square where the picture around it is as light.
   sdl.SetPointerSquare([&editor]() -> std::optional<PointerSquare> {
     const RectFigure* square = editor.Cursor();
@@ -255,11 +255,7 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   if (replay != nullptr) {
     ReplayInWindow(editor, *graph, sdl, clock, replay->Summary, *replay_input);
   } else {
-    while (true) {
-      clock.BeginPass();
-      if (!editor.Pass()) break;
-      graph->WaitForInput();
-    }
+    while (editor.Pass()) graph->WaitForInput();
   }
   const bool whole = finish_recording(clock.Pass);
   editor.Done();

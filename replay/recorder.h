@@ -9,17 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "editor/pass_clock.h"
 #include "platform/ports.h"
 #include "replay/recording.h"
 
 namespace figedit {
-
-// The number of the pass under way: 0 during start-up, n during the n-th pass of the loop.
-// The loop that runs the passes advances it; the recorder and the replay adapters read it.
-struct PassClock {
-  std::uint32_t Pass = 0;
-  void BeginPass() { ++Pass; }
-};
 
 // Writes a recording as the run goes. Each line is written and flushed before the call that
 // read it returns, so a run that crashes on an input still leaves that input in the file.

@@ -173,7 +173,6 @@ bool ReplaySteps::Next() {
   if (clock_.Pass >= end_pass_) return false;
   ran_ = true;
   taken_ = input_.Taken();
-  clock_.BeginPass();
   return true;
 }
 
@@ -202,7 +201,7 @@ ReplayResult ReplayHeadless(RecordingSource& source, const RecordingSummary& sum
   // The framebuffer is large: off the stack.
   const auto surface = std::make_unique<Graph>(display);
   Graph& graph = *surface;
-  Editor editor({graph, *keyboard, *mouse, console, random});
+  Editor editor({graph, *keyboard, *mouse, console, random, &clock});
 
   ReplayResult result;
   result.ExitCode = editor.Init();

@@ -99,9 +99,9 @@ class ReplayMouse final : public MouseDriverPort {
 class ReplaySteps {
  public:
   ReplaySteps(ReplayInput& input, PassClock& clock, const RecordingSummary& summary);
-  // Moves the clock on to the next pass worth running and begins it; false when none is
-  // left, the clock then standing at the last pass of the recording (of a cut one, at the
-  // last pass run).
+  // Moves the clock on to just before the next pass worth running, which the editor's Pass
+  // then begins; false when none is left, the clock then standing at the last pass of the
+  // recording (of a cut one, at the last pass run).
   bool Next();
   // Every pass, one by one, as the recorded run made them (for tests that compare).
   void SetSkipping(bool skip) { skip_ = skip; }

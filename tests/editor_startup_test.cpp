@@ -157,6 +157,7 @@ TEST(EditorStartupTest, RunLoopsUntilEscThenDoneClosesGraphics) {
 
   h.editor.Run();
 
+  EXPECT_EQ(h.clock.Pass, 3u) << "each pass moves the pass clock on";
   EXPECT_EQ(h.editor.List()->Count(), 2u);
   EXPECT_EQ(h.keyboard.Pending(), 1u);
   EXPECT_EQ(h.display.shows, 3);
@@ -168,6 +169,29 @@ TEST(EditorStartupTest, RunLoopsUntilEscThenDoneClosesGraphics) {
   EXPECT_FALSE(h.display.open);
   EXPECT_EQ(h.display.closes, 1);
   EXPECT_FALSE(h.editor.Pass());
+}
+
+TEST(EditorStartupTest, OnlyAPassThatRunsMovesThePassClockOn) {
+  // The pass under way is what a recording writes beside each input and what a replay hands
+  // each input out by: start-up reads in pass 0, the n-th pass in pass n.
+  EditorHarness failed;
+  failed.display.refuse_open = true;
+  ASSERT_EQ(failed.Start(), kExitNoGraphics);
+  EXPECT_FALSE(failed.editor.Pass());
+  EXPECT_EQ(failed.clock.Pass, 0u) << "no pass ran";
+
+  EditorHarness h;
+  ASSERT_EQ(h.Start(), kExitOk);
+  EXPECT_EQ(h.clock.Pass, 0u) << "start-up is pass 0";
+  std::vector<std::uint32_t> seen;
+  h.keyboard.TypeText("l");
+  h.keyboard.Type({27});
+  while (h.editor.Pass()) seen.push_back(h.clock.Pass);
+  seen.push_back(h.clock.Pass);
+  EXPECT_THAT(seen, ElementsAre(1u, 2u)) << "the pass that reads Esc is counted too";
+  h.Stop();
+  EXPECT_FALSE(h.editor.Pass());
+  EXPECT_EQ(h.clock.Pass, 2u) << "no pass runs after shutdown";
 }
 
 TEST(EditorStartupTest, DoneHidesEveryFigureButLetsThePointerSquareGoUndrawn) {

@@ -42,8 +42,8 @@ std::vector<std::uint8_t> ShownRgb(const Graph& g) {
 class RecordedRun {
  public:
   RecordedRun() {
-    editor_ =
-        std::make_unique<Editor>(EditorPlatform{*graph_, keyboard_, mouse_, console_, random_});
+    editor_ = std::make_unique<Editor>(
+        EditorPlatform{*graph_, keyboard_, mouse_, console_, random_, &clock_});
   }
   void Start() {
     driver_.video_mode = 0x12;
@@ -54,7 +54,6 @@ class RecordedRun {
     driver_.buttons = buttons;
     driver_.x = x;
     driver_.y = y;
-    clock_.BeginPass();
     return editor_->Pass();
   }
   ScriptedKeyboard& Keys() { return keys_; }

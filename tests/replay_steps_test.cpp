@@ -208,6 +208,7 @@ TEST(ReplayStepsTest, AnEndBillionsOfPassesOnAndAnswersNeverReadCostNothing) {
   MouseRegs state{kMouseFnGetState, 0, 0, 0};
   mouse.Int33(state);  // start-up's poll
   while (steps.Next()) {
+    clock.BeginPass();  // as the editor's pass begins
     passes.push_back(clock.Pass);
     if (keys.KeyPressed()) keys.ReadKey();
     MouseRegs poll{kMouseFnGetState, 0, 0, 0};

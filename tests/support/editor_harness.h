@@ -102,7 +102,8 @@ class EditorHarness {
   RecordingConsole console;
   ScriptedRandom random;
   VideoModeFollowsDisplay mouse_port{mouse, display};
-  Editor editor{EditorPlatform{graph, keyboard, mouse_port, console, random}};
+  PassClock clock;
+  Editor editor{EditorPlatform{graph, keyboard, mouse_port, console, random, &clock}};
 
  private:
   std::deque<MouseState> queued_;
