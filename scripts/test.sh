@@ -24,8 +24,9 @@ declare -A stage_titles=(
   [asan-build]="sanitizer build" [asan]="sanitizer tests" [fuzz]="fuzzers (short run)"
   [bench]="benchmarks (brief run)" [windows]="Windows build (wine)"
 )
-# What a stage needs to have run before it.
-declare -A stage_needs=([unit]=build [window]=build [windows]=build [browser]=wasm
+# What a stage needs to have run before it (the browser tests compare the page's pictures
+# with the program's own replay).
+declare -A stage_needs=([unit]=build [window]=build [windows]=build [browser]="wasm build"
   [asan]=asan-build)
 
 usage() {
@@ -63,8 +64,7 @@ if ((${#selected[@]} == 0)); then
   for name in "${stage_names[@]}"; do selected[$name]=1; done
 fi
 for name in "${!selected[@]}"; do
-  need=${stage_needs[$name]:-}
-  [[ -z $need ]] || selected[$need]=1
+  for need in ${stage_needs[$name]:-}; do selected[$need]=1; done
 done
 if ((list)); then
   for name in "${stage_names[@]}"; do
@@ -131,7 +131,8 @@ browser_tests() {
   (cd tests/browser && npm ci --no-audit --no-fund --loglevel=error) || return 1
   local log status
   log=$(mktemp)
-  FIGEDIT_PAGE_DIR="$PWD/build-wasm/page" node --test --test-reporter=tap tests/browser/ 2>&1 | tee "$log"
+  FIGEDIT_PAGE_DIR="$PWD/build-wasm/page" FIGEDIT_PROGRAM="$PWD/build/figedit" \
+    node --test --test-reporter=tap tests/browser/ 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   echo "count: $(grep -oE '^# pass [0-9]+' "$log" | grep -oE '[0-9]+$') browser tests"
   rm -f "$log"

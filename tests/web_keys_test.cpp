@@ -89,5 +89,33 @@ TEST(WebKeyTranslationTest, CtrlWithPauseIsBreakHoweverTheBrowserNamesIt) {
   }
 }
 
+TEST(WebKeyTranslationTest, UndoAndRedoWithCtrlOrCmdTypeNoCode) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* key;
+    WebKeyModifiers mods;
+    WebHistoryKey history;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+Z", "KeyZ", "z", kCtrl, WebHistoryKey::Undo},
+      {"Cmd+Z", "KeyZ", "z", kMeta, WebHistoryKey::Undo},
+      {"Ctrl+Y", "KeyY", "y", kCtrl, WebHistoryKey::Redo},
+      {"Ctrl+Shift+Z", "KeyZ", "Z", {true, false, false, true}, WebHistoryKey::Redo},
+      {"Cmd+Shift+Z", "KeyZ", "Z", {false, false, true, true}, WebHistoryKey::Redo},
+      {"Ctrl+Z in a Cyrillic layout", "KeyZ", "я", kCtrl, WebHistoryKey::Undo},
+      {"Ctrl+Alt+Z is not undo", "KeyZ", "z", kCtrlAlt, WebHistoryKey::None},
+      {"z alone types z", "KeyZ", "z", kNone, WebHistoryKey::None},
+  };
+  for (const Case& c : cases) {
+    const WebKeyCodes got = BiosCodesForWebKey(c.code, c.key, c.mods);
+    EXPECT_EQ(got.History, c.history) << c.name;
+    if (c.history != WebHistoryKey::None) {
+      EXPECT_TRUE(got.Codes.empty()) << c.name;
+      EXPECT_TRUE(got.PreventDefault) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace figedit

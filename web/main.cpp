@@ -1,25 +1,45 @@
-// figedit in a browser page: the editor on the canvas, the page's keyboard and pointer, and
-// the standard random generator. The page owns the loop: an event that brings input asks
-// for an animation frame, which runs passes while input waits, up to a time budget, and
-// puts their picture on the canvas once; nothing runs while nothing happens.
+// figedit in a browser page: the editor of a drawing on the canvas, with the page's keyboard
+// and pointer. The drawing is its recording, as `figedit DRAWING` keeps it: every input the
+// editor reads goes to the page (web/drawing.js), which keeps it in the browser's storage;
+// undo and redo rebuild the editor from it. The page owns the loop: an event that brings
+// input asks for an animation frame, which runs passes while input waits, up to a time
+// budget, and puts their picture on the canvas once; nothing runs while nothing happens.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "document/drawing_editor.h"
+#include "document/history.h"
 #include "editor/editor.h"
-#include "platform/graph.h"
-#include "platform/key_queue.h"
-#include "platform/std_random.h"
+#include "editor/quoted.h"
 #include "platform/web/web_platform.h"
+#include "replay/recording.h"
 #include "web/allocation.h"
 
-// The page's side, in page.js.
+// The page's side, in page.js and drawing.js. (clang-format would break their JavaScript.)
+// clang-format off
 EM_JS(void, figedit_page_line, (const char* utf8), { figeditPage.line(UTF8ToString(utf8)); });
 EM_JS(void, figedit_page_ended, (int code), { figeditPage.ended(code); });
 EM_JS(void, figedit_page_out_of_memory, (), { figeditPage.outOfMemory(); });
+EM_JS(void, figedit_page_ready, (), { figeditDrawing.ready(); });
+EM_JS(void, figedit_drawing_begin, (const char* header, const char* inputs),
+      { figeditDrawing.begin(UTF8ToString(header), UTF8ToString(inputs)); });
+EM_JS(void, figedit_drawing_append, (const char* line, int settled),
+      { figeditDrawing.append(UTF8ToString(line), settled != 0); });
+EM_JS(void, figedit_drawing_cut_to, (double inputs), { figeditDrawing.cutTo(inputs); });
+EM_JS(void, figedit_drawing_refused, (const char* why),
+      { figeditDrawing.refused(UTF8ToString(why)); });
+EM_JS(int, figedit_drawing_opened_size, (), { return figeditDrawing.openedBytes().length; });
+EM_JS(void, figedit_drawing_recording, (const char* text),
+      { figeditDrawing.recordingIs(UTF8ToString(text)); });
+EM_JS(void, figedit_drawing_opened_copy, (char* out),
+      { HEAPU8.set(figeditDrawing.openedBytes(), out); });
+// clang-format on
 
 namespace {
 
@@ -33,14 +53,25 @@ class PageConsole final : public Console {
   void WaitKey() override {}
 };
 
-// One run of the editor, from Init to its end.
+// The drawing's history kept on the page, line by line in the recording's own format, as
+// `figedit DRAWING` keeps it in its file.
+class PageStore final : public HistoryStore {
+ public:
+  void Append(const RecordedInput& input, bool settled) override {
+    figedit_drawing_append(FormatInput(input).c_str(), settled ? 1 : 0);
+  }
+  void CutTo(std::size_t inputs) override { figedit_drawing_cut_to(static_cast<double>(inputs)); }
+};
+
+// One run of the editor on one drawing, from its start to its end.
 struct Session {
-  explicit Session(WebPlatform& platform)
-      : graph(platform), editor({graph, platform, platform, console, random}) {}
-  Graph graph;
+  Session(WebPlatform& platform, std::uint32_t seed, std::vector<RecordedInput> inputs)
+      : history(seed, std::move(inputs), &store),
+        drawing({platform, platform, platform, console}, history) {}
   PageConsole console;
-  StdRandom random;
-  Editor editor;
+  PageStore store;
+  History history;
+  DrawingEditor drawing;
 };
 
 class WebApp {
@@ -49,19 +80,24 @@ class WebApp {
     platform_.SetInputHandler([this] { RequestFrame(); });
     platform_.SetBreakHandler([this] {
       // Ends at once: the rest of this pass draws on a closed display, then the session is
-      // dropped without the editor's shutdown.
+      // dropped without the editor's shutdown. The drawing holds every input read before.
       broken_ = true;
       platform_.Forget();
       platform_.Close();
     });
   }
 
-  void Start() {
-    if (session_) return;
+  // A drawing with the seed and the inputs of a history (none for a new one), replayed to
+  // where it was left.
+  void Start(std::uint32_t seed, std::vector<RecordedInput> inputs) {
+    Stop();
     platform_.Forget();
     broken_ = false;
-    session_ = std::make_unique<Session>(platform_);
-    const int code = session_->editor.Init();
+    std::string lines;
+    for (const RecordedInput& input : inputs) lines += FormatInput(input);
+    figedit_drawing_begin(FormatHeader(seed).c_str(), lines.c_str());
+    session_ = std::make_unique<Session>(platform_, seed, std::move(inputs));
+    const int code = session_->drawing.Start();
     if (code != kExitOk) {
       End(code);
       return;
@@ -69,15 +105,45 @@ class WebApp {
     RequestFrame();  // the first frame
   }
 
+  // Opens the recording the page holds (a file, a link, the browser's storage): false, said
+  // on the page, when it is not one figedit reads; the drawing shown then stays.
+  bool Open() {
+    const int size = figedit_drawing_opened_size();
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (size > 0) figedit_drawing_opened_copy(text.data());
+    Recording recording;
+    RecordingError error;
+    if (!ParseRecording(text, recording, error)) {
+      figedit_drawing_refused(
+          ("line " + std::to_string(error.Line) + ": " + Escaped(error.Message)).c_str());
+      return false;
+    }
+    Start(recording.Seed, std::move(recording.Inputs));
+    return true;
+  }
+
+  // The drawing as a whole recording: what it shows (undone actions left out) and its end.
+  const std::string& RecordingText() {
+    recording_text_.clear();
+    if (!session_) return recording_text_;
+    const History& history = session_->history;
+    recording_text_ = FormatHeader(history.Seed());
+    for (std::size_t i = 0; i < history.Applied(); ++i) {
+      recording_text_ += FormatInput(history.Inputs()[i]);
+    }
+    recording_text_ += FormatEnd(session_->drawing.Passes());
+    return recording_text_;
+  }
+
   int Passes() const { return passes_; }
 
-  // Adds figures as the keys l r c e do, without a pass each; the next pass shows them.
-  // Stops at the first the list refuses. The number added.
+  // Adds figures as the keys l r c e do, without a pass each and without a line in the
+  // drawing; the next pass shows them. Stops at the first the list refuses. The number added.
   int AddFigures(int kind, int count) {
-    if (!session_ || session_->editor.List() == nullptr) return 0;
+    if (!session_ || session_->drawing.GetEditor().List() == nullptr) return 0;
+    Editor& editor = session_->drawing.GetEditor();
     int added = 0;
-    while (added < count && session_->editor.List()->Add(static_cast<std::uint8_t>(kind),
-                                                         session_->editor.Color())) {
+    while (added < count && editor.List()->Add(static_cast<std::uint8_t>(kind), editor.Color())) {
       ++added;
     }
     SayIfOutOfMemory();
@@ -99,16 +165,25 @@ class WebApp {
 
   // Passes while input waits (one key a pass, as the BIOS queue gives them), for at most
   // kFrameBudgetMs, so a burst of keys is worked off in a few frames and the page stays
-  // responsive; what is left waits for the next frame.
+  // responsive; what is left waits for the next frame. Undo and redo come between passes,
+  // in their turn among the keys and clicks.
   void RunFrame() {
     frame_requested_ = false;
     if (!session_) return;
     const double start = emscripten_get_now();
     do {
-      ++passes_;
       bool running = false;
       try {
-        running = session_->editor.Pass();
+        for (WebHistoryKey key = platform_.TakeHistoryKey(); key != WebHistoryKey::None;
+             key = platform_.TakeHistoryKey()) {
+          if (key == WebHistoryKey::Undo) {
+            session_->drawing.Undo();
+          } else {
+            session_->drawing.Redo();
+          }
+        }
+        ++passes_;
+        running = session_->drawing.Pass();
       } catch (const std::bad_alloc&) {
         // Where the editor cannot go on without memory it ends, as the window does.
         platform_.Flush();
@@ -121,7 +196,7 @@ class WebApp {
       }
       if (!running) {
         platform_.Flush();
-        session_->editor.Done();
+        Stop();
         End(kExitOk);
         return;
       }
@@ -131,13 +206,19 @@ class WebApp {
     if (platform_.InputWaiting()) RequestFrame();
   }
 
+  static constexpr double kFrameBudgetMs = 8.0;
+
   // The editor has met a full memory (a figure was not added, or the redraw's index gave
   // up): the page says so, beside the picture.
   static void SayIfOutOfMemory() {
     if (TakeAllocationFailure()) figedit_page_out_of_memory();
   }
 
-  static constexpr double kFrameBudgetMs = 8.0;
+  // The session's proper end: the drawing keeps what it shows, the editor shuts down.
+  void Stop() {
+    if (session_) session_->drawing.Finish();
+    session_.reset();
+  }
 
   void End(int code) {
     session_.reset();
@@ -147,6 +228,7 @@ class WebApp {
 
   WebPlatform platform_;
   std::unique_ptr<Session> session_;
+  std::string recording_text_;
   bool frame_requested_ = false;
   bool broken_ = false;
   int passes_ = 0;
@@ -158,9 +240,19 @@ std::unique_ptr<WebApp> g_app;
 
 extern "C" {
 
-// The page's "start again" after the editor ended.
-EMSCRIPTEN_KEEPALIVE void figedit_restart() {
-  if (g_app) g_app->Start();
+// A new drawing with the seed the page chose (?seed=N, or a random one).
+EMSCRIPTEN_KEEPALIVE void figedit_new(double seed) {
+  if (g_app) g_app->Start(static_cast<std::uint32_t>(seed), {});
+}
+
+// Opens the recording figeditDrawing.openedBytes() holds; 0 when it was refused.
+EMSCRIPTEN_KEEPALIVE int figedit_open() {
+  return g_app && g_app->Open() ? 1 : 0;
+}
+
+// Hands the page the drawing as a recording `figedit --replay` and `figedit DRAWING` read.
+EMSCRIPTEN_KEEPALIVE void figedit_recording() {
+  if (g_app) figedit_drawing_recording(g_app->RecordingText().c_str());
 }
 
 // Passes run so far, for the page's tests: an idle page runs none.
@@ -176,8 +268,9 @@ EMSCRIPTEN_KEEPALIVE int figedit_add_figures(int kind, int count) {
 }
 
 int main() {
-  // Lives as long as the page: main returns and the page's events go on.
+  // Lives as long as the page: main returns and the page's events go on. The page says
+  // which drawing to start, once it has looked at its link and its storage.
   g_app = std::make_unique<WebApp>();
-  g_app->Start();
+  figedit_page_ready();
   return 0;
 }

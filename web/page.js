@@ -14,6 +14,7 @@ var figeditPage = (function () {
   const message = document.getElementById("message");
   const lines = document.getElementById("lines");
   const again = document.getElementById("again");
+  const after = document.getElementById("after");
   const notice = document.getElementById("notice");
   const fullscreenButton = document.getElementById("fullscreen");
   let context = null;  // the shown canvas
@@ -154,12 +155,16 @@ var figeditPage = (function () {
     message.hidden = false;
   }
 
-  again.addEventListener("click", () => {
-    again.hidden = true;
+  // After the editor ended: the drawing again where it was, or a new one.
+  function restart(how) {
+    after.hidden = true;
     lines.textContent = "";
     ended = false;
-    Module._figedit_restart();
-  });
+    how();
+  }
+  again.addEventListener("click", () => restart(() => figeditDrawing.startNew()));
+  document.getElementById("continue").addEventListener("click",
+      () => restart(() => figeditDrawing.continueIt()));
 
   // ---- the key and mouse list: shown on the first visit, and until it is closed
 
@@ -301,7 +306,7 @@ var figeditPage = (function () {
     ended(code) {
       ended = true;
       if (code === 0) {
-        lines.textContent = "figedit has ended.\n";
+        lines.textContent = "figedit has ended. The drawing is kept in this browser.\n";
       } else if (code === 71) {
         lines.textContent = "figedit ran out of memory and has ended (exit code 71).\n";
       } else if (code === 255) {
@@ -310,8 +315,8 @@ var figeditPage = (function () {
         lines.textContent += "(exit code " + code + ")\n";
       }
       showText();
-      again.hidden = false;
-      again.focus();
+      after.hidden = false;
+      document.getElementById(code === 0 ? "continue" : "again").focus();
     },
     isEnded() {
       return ended;

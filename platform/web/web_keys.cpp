@@ -63,6 +63,14 @@ WebKeyCodes BiosCodesForWebKey(std::string_view code, std::string_view key, WebK
     out.PreventDefault = true;
     return out;
   }
+  if ((mods.Ctrl || mods.Meta) && !mods.Alt) {
+    const char letter = CtrlLetter(code, key);
+    if (letter == 'z' || letter == 'y') {
+      out.History = letter == 'y' || mods.Shift ? WebHistoryKey::Redo : WebHistoryKey::Undo;
+      out.PreventDefault = true;
+      return out;
+    }
+  }
   // The browser's own shortcuts (Ctrl+R, Ctrl+W, Meta+Q, ...) stay its own.
   const bool browser_combo = mods.Ctrl || mods.Meta;
 

@@ -12,13 +12,20 @@ struct WebKeyModifiers {
   bool Ctrl = false;
   bool Alt = false;
   bool Meta = false;
+  bool Shift = false;
 };
+
+// Undo and redo: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z (Cmd on a Mac), as in the window. They
+// belong to the page's drawing, not to the editor.
+enum class WebHistoryKey : std::uint8_t { None, Undo, Redo };
 
 struct WebKeyCodes {
   // The BIOS codes in order: extended keys as 0 and the scan code, text as typed.
   std::vector<std::uint8_t> Codes;
   // Ctrl+Break: no code, it ends the program at the next keyboard poll.
   bool Break = false;
+  // Undo or redo: no code.
+  WebHistoryKey History = WebHistoryKey::None;
   // The page keeps the key from the browser (Tab would move the focus, Space and the arrows
   // scroll, F1 opens help). Ctrl and Meta combinations stay the browser's.
   bool PreventDefault = false;

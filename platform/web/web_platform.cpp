@@ -62,12 +62,24 @@ WebPlatform::~WebPlatform() {
 }
 
 bool WebPlatform::InputWaiting() const {
-  return keys_.Waiting() || mouse_.HasUnreadInput() || repaint_;
+  return keys_.Waiting() || mouse_.HasUnreadInput() || repaint_ || !history_asks_.empty();
 }
 
 void WebPlatform::Forget() {
   keys_.Clear();
   key_after_.clear();
+  history_asks_.clear();
+  keys_read_ = keys_pushed_;
+}
+
+WebHistoryKey WebPlatform::TakeHistoryKey() {
+  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
+  if (history_asks_.empty()) return WebHistoryKey::None;
+  const HistoryAsk& ask = history_asks_.front();
+  if (ask.KeysBefore > keys_read_ || ask.MouseBefore > mouse_reported_) return WebHistoryKey::None;
+  const WebHistoryKey key = ask.Key;
+  history_asks_.pop_front();
+  return key;
 }
 
 bool WebPlatform::Open() {
@@ -139,7 +151,10 @@ bool WebPlatform::KeyPressed() {
 std::uint8_t WebPlatform::ReadKey() {
   // The page cannot block: a read with nothing queued gives 0. The editor reads only after
   // KeyPressed, and an extended key's two codes are queued together.
-  if (!key_after_.empty()) key_after_.pop_front();
+  if (!key_after_.empty()) {
+    key_after_.pop_front();
+    ++keys_read_;
+  }
   return keys_.Read();
 }
 
@@ -168,10 +183,17 @@ EM_BOOL WebPlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self
     auto& p = *static_cast<WebPlatform*>(self);
     if (!p.open_) return EM_FALSE;
     const WebKeyCodes got = BiosCodesForWebKey(
-        e->code, e->key, WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0});
+        e->code, e->key,
+        WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0, e->shiftKey != 0});
+    if (got.History != WebHistoryKey::None) {
+      p.history_asks_.push_back({got.History, p.keys_pushed_, p.mouse_events_});
+      p.Arrived();
+      return EM_TRUE;
+    }
     if (got.Break) p.keys_.PushBreak();
     p.keys_.Push(got.Codes);
     p.key_after_.insert(p.key_after_.end(), got.Codes.size(), p.mouse_events_);
+    p.keys_pushed_ += got.Codes.size();
     if (got.Break || !got.Codes.empty()) p.Arrived();
     return got.PreventDefault ? EM_TRUE : EM_FALSE;
   } catch (const std::bad_alloc&) {

@@ -22,6 +22,7 @@
 #include "platform/ports.h"
 #include "platform/screen_rect.h"
 #include "platform/virtual_mouse.h"
+#include "platform/web/web_keys.h"
 
 namespace figedit {
 
@@ -40,6 +41,9 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool InputWaiting() const;
   // Forgets unread input, for a fresh start of the editor.
   void Forget();
+  // The next undo or redo, once every key and mouse event that came before it has been
+  // read; None when none is due.
+  WebHistoryKey TakeHistoryKey();
   // Puts on the canvas what the passes of this frame showed: once a frame, however many
   // passes it ran.
   void Flush();
@@ -86,6 +90,15 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::deque<std::uint64_t> key_after_;
   std::uint64_t mouse_events_ = 0;
   std::uint64_t mouse_reported_ = 0;
+  // Undo and redo wait likewise for the keys and mouse events before them.
+  struct HistoryAsk {
+    WebHistoryKey Key;
+    std::uint64_t KeysBefore;
+    std::uint64_t MouseBefore;
+  };
+  std::deque<HistoryAsk> history_asks_;
+  std::uint64_t keys_pushed_ = 0;
+  std::uint64_t keys_read_ = 0;
   std::function<void()> input_handler_;
 
   VirtualMouse mouse_;

@@ -95,6 +95,11 @@ export function shifted(points, dx, dy) {
 
 export async function open(page, query = "") {
   await page.goto(baseUrl + query);
+  await ready(page);
+}
+
+// Waits until the editor has run its first pass, or the page has said why it did not.
+export async function ready(page) {
   await page.waitForFunction(() => {
     // Module's exports are there before the program is: until then a call throws.
     try {
