@@ -16,7 +16,7 @@
 #include "document/drawing_editor.h"
 #include "document/history.h"
 #include "editor/editor.h"
-#include "editor/quoted.h"
+#include "platform/quoted.h"
 #include "platform/web/web_platform.h"
 #include "replay/recording.h"
 #include "web/allocation.h"
