@@ -2,7 +2,7 @@
 # The Windows build, tested under wine: cross-builds figedit with mingw-w64 (the dependencies
 # come from scripts/windows-deps.sh's cache), runs the unit and editor tests under wine,
 # replays the kept recordings with figedit.exe and with the Linux build and compares the
-# pictures byte for byte, drives the window under wine on Xvfb with openbox, and makes the zip
+# pictures byte for byte (and the page's code, em++ under node, pixel for pixel), drives the window under wine on Xvfb with openbox, and makes the zip
 # and the 64-bit installer, installs it silently, replays with the installed program and
 # uninstalls it. Prints "count: N Windows checks" at the end.
 #
@@ -134,6 +134,23 @@ same_picture() { # same_picture RECORDING: the two builds' pictures are the same
 for recording in tests/recordings/*.rec; do
   check "$(basename "$recording"): the same PNG from both builds and as kept" \
     same_picture "$recording"
+done
+# The third build: the page's editor and surface, compiled by em++ and run by node.
+echo "--- the kept recordings: the page's code (em++, under node)"
+page_replayer() {
+  [[ -f build-wasm/CMakeCache.txt ]] ||
+    emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
+  cmake --build build-wasm -j "$jobs" --target figedit_replay_node
+}
+check "the page's code builds as a node program that replays" page_replayer
+page_picture() { # page_picture RECORDING: the page's code draws the kept picture
+  local ppm
+  ppm="$scratch/$(basename "$1" .rec)-page.ppm"
+  node build-wasm/web/replay/figedit_replay_node.js "$1" "$ppm" &&
+    python3 tests/e2e/same_picture.py "$ppm" "${1%.rec}.png"
+}
+for recording in tests/recordings/*.rec; do
+  check "$(basename "$recording"): the page's code draws the same pixels" page_picture "$recording"
 done
 # Names in any script: the program's code page is UTF-8.
 cp tests/recordings/editing.rec "$scratch/тест.rec"

@@ -14,7 +14,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import Failure, Figedit, XServer, check, first_difference, read_png  # noqa: E402
+from xsession import (WHITE, Failure, Figedit, XServer, check, first_difference,  # noqa: E402
+                      read_png)
 
 # Without a window manager wine's window destruction waits about 2 s for answers that never
 # come; openbox is what a desktop has anyway.
@@ -22,6 +23,13 @@ XServer.with_window_manager = True
 
 # wine starts more slowly than the native program, most of all the first time in a prefix.
 WINE_EXIT_TIMEOUT = 30
+
+
+def pointer_near(x, y):
+    """A settled-picture predicate: the editor's white pointer square, whose corners lie 4
+    pixels from the pointer, drawn about (x, y)."""
+    corners = [(x + dx, y + dy) for dx in (-4, 4) for dy in (-4, 4)]
+    return lambda picture: all(picture.at(cx, cy) == WHITE for cx, cy in corners)
 
 
 def start(wine_run, exe, x, *args):
@@ -35,11 +43,14 @@ def test_smoke(wine_run, exe, linux):
         try:
             window.keys("l", "r", "c", "e", "Tab", "Tab", "space", "Right", "Right", "b")
             # A drag moves the current figure; a click on empty ground deselects.
+            # Each step waits until the editor has drawn its pointer there: wine passes the
+            # pointer on a little later than the native program, most of all on a busy machine.
             window.move(320, 240)
+            window.settled(pointer_near(320, 240), what="the pointer at the drag's start")
             x.xdotool("mousedown", "1")
             window.move(360, 260)
             x.xdotool("mouseup", "1")
-            shown = window.settled()
+            shown = window.settled(pointer_near(360, 260), what="the pointer at the drag's end")
             check(len(shown.colours((0, 40, 639, 440))) >= 3,
                   "the figures did not show in the window")
             window.keys("Escape")
