@@ -24,7 +24,7 @@ selects "--quick" "build unit"
 selects "--stage unit" "build unit"
 selects "--stage window --stage package" "build package window"
 selects "--stage asan" "asan-build asan"
-selects "--stage browser" "wasm browser"
+selects "--stage browser" "wasm build browser"
 selects "--stage fuzz" "fuzz"
 selects "--quick --stage window" "build unit window"
 
