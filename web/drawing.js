@@ -92,11 +92,12 @@ var figeditDrawing = (function () {
     }
   }
 
-  // Kept soon after a key or a click, and pointer moves with them.
+  // Kept soon after a key or a click, pointer moves a little later; a long drawing, which
+  // takes longer to write, less often. A change while a write waits joins it.
   function changed(settled) {
-    if (saveTimer && !settled) return;
-    clearTimeout(saveTimer);
-    saveTimer = setTimeout(saveNow, settled ? 300 : 1500);
+    if (saveTimer) return;
+    const size = lines.length / 50;
+    saveTimer = setTimeout(saveNow, Math.max(settled ? 300 : 1500, size));
   }
 
   async function lastKept() {
