@@ -81,11 +81,15 @@ var figeditPage = (function () {
     const width = Math.max(1, Math.round(cssW * ratio));
     const height = Math.max(1, Math.round(cssH * ratio));
     const top = shown(bar) ? Math.round(bar.getBoundingClientRect().bottom * ratio) : 0;
-    const bottom = shown(pad) ? Math.round(pad.getBoundingClientRect().top * ratio) : height;
+    // The keys on the screen are under the picture, or beside it on a phone on its side.
+    const keys = shown(pad) ? pad.getBoundingClientRect() : null;
+    const padBeside = keys !== null && keys.width < cssW - 1;
+    const bottom = keys && !padBeside ? Math.round(keys.top * ratio) : height;
+    let right = padBeside ? keys.left : cssW;
     // The list goes beside the picture where the page is wide enough, over it elsewhere.
     const helpWidth = shown(help) ? help.getBoundingClientRect().width : 0;
-    const beside = helpWidth > 0 && cssW >= 2 * helpWidth;
-    const aw = Math.max(1, beside ? Math.floor((cssW - helpWidth) * ratio) : width);
+    if (helpWidth > 0 && cssW >= 2 * helpWidth) right = Math.min(right, cssW - helpWidth);
+    const aw = Math.max(1, Math.floor(right * ratio));
     const ah = Math.max(1, bottom - top);
     const p = placement(aw, ah, ratio);
     place = {
@@ -315,8 +319,11 @@ var figeditPage = (function () {
         lines.textContent += "(exit code " + code + ")\n";
       }
       showText();
+      // A drawing that ran can go on; one that could not start can only be tried again.
+      const ran = code === 0 || code === 71 || code === 255;
+      document.getElementById("continue").hidden = !ran;
       after.hidden = false;
-      document.getElementById(code === 0 ? "continue" : "again").focus();
+      document.getElementById(ran ? "continue" : "again").focus();
     },
     isEnded() {
       return ended;

@@ -55,6 +55,7 @@ async function unevenPixels(page) {
 const cases = [
   { name: "480 x 360", viewport: { width: 480, height: 360 }, scale: 1 },
   { name: "a phone, 390 x 844 at 3", viewport: { width: 390, height: 844 }, scale: 3, phone: true },
+  { name: "a phone on its side, 844 x 390 at 3", viewport: { width: 844, height: 390 }, scale: 3, phone: true },
   { name: "device scale 1.1", viewport: { width: 900, height: 640 }, scale: 1.1 },
   { name: "device scale 1.5", viewport: { width: 900, height: 640 }, scale: 1.5 },
   { name: "device scale 1.75", viewport: { width: 900, height: 640 }, scale: 1.75 },
@@ -71,16 +72,29 @@ for (const c of cases) {
       await open(page);
       await settle(page);
       const r = await page.evaluate(() => figeditPage.pictureRect());
-      const layout = await page.evaluate(() => ({
-        bar: document.getElementById("bar").getBoundingClientRect().bottom,
-        pad: document.getElementById("pad").hidden ? null
-                                                   : document.getElementById("pad").getBoundingClientRect().top,
-      }));
-      assert.ok(r.left >= 0 && r.left + r.width <= c.viewport.width + 1e-9, `x: ${JSON.stringify(r)}`);
-      assert.ok(r.top >= layout.bar && r.top + r.height <= (layout.pad ?? c.viewport.height) + 1e-9,
-                `y: ${JSON.stringify(r)} ${JSON.stringify(layout)}`);
+      const layout = await page.evaluate(() => {
+        const pad = document.getElementById("pad");
+        const p = pad.hidden ? null : pad.getBoundingClientRect();
+        return { bar: document.getElementById("bar").getBoundingClientRect().bottom,
+                 pad: p && { left: p.left, top: p.top, right: p.right, bottom: p.bottom } };
+      });
+      // The part of the page the bar and the keys leave free: the keys are under the
+      // picture, or beside it on a phone on its side.
+      const padBeside = layout.pad && layout.pad.left > 0;
+      const free = {
+        top: layout.bar,
+        bottom: layout.pad && !padBeside ? layout.pad.top : c.viewport.height,
+        right: padBeside ? layout.pad.left : c.viewport.width,
+      };
+      const eps = 1e-9;
+      assert.ok(r.left >= 0 && r.left + r.width <= free.right + eps, `x: ${JSON.stringify(r)} ${JSON.stringify(free)}`);
+      assert.ok(r.top >= free.top && r.top + r.height <= free.bottom + eps,
+                `y: ${JSON.stringify(r)} ${JSON.stringify(free)}`);
       assert.equal(layout.pad !== null, !!c.phone, "the keys on the screen show only on a touch screen");
-      if (c.phone) assert.ok(r.width >= 0.95 * c.viewport.width, `only ${r.width} wide`);
+      if (c.phone) {
+        assert.ok(r.width >= 0.95 * free.right || r.height >= 0.95 * (free.bottom - free.top),
+                  `the picture does not fill the free part: ${JSON.stringify(r)} ${JSON.stringify(free)}`);
+      }
 
       // A tap or a click, at integer page coordinates as the events give them.
       const cdp = c.phone ? await b.context.newCDPSession(page) : null;
