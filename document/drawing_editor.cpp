@@ -8,12 +8,83 @@
 
 namespace figedit {
 
+namespace {
+
+// How often the editor's state is kept: undo and redo replay at most about this many inputs
+// from the nearest kept state. And how much the kept states may take together.
+constexpr std::size_t kSnapshotEvery = 500;
+constexpr std::size_t kSnapshotBytes = std::size_t{48} << 20;
+// About what one figure of a kept state takes: its node, the figure and its index record.
+constexpr std::size_t kBytesPerFigure = 160;
+
+std::uint64_t CodesOf(const RecordedInput& input) {
+  return input.Kind == InputKind::Key ? input.Count : 1;
+}
+
+}  // namespace
+
 DrawingEditor::DrawingEditor(const LivePorts& live, History& history)
     : live_(live), history_(history), display_(live.display) {}
 
 DrawingEditor::~DrawingEditor() {
+  // The kept states' figures go without being drawn over: the surfaces are thrown away.
+  if (!snapshots_.empty()) {
+    StdRandom random;
+    FigureList none(*snapshots_.front().graph, random);
+    for (Snapshot& s : snapshots_) s.editor->List()->CopyFrom(none);
+  }
+  snapshots_.clear();
   // The editor goes before the surface it draws on.
   editor_.reset();
+}
+
+void DrawingEditor::TakeSnapshot(std::size_t inputs) {
+  Snapshot s;
+  s.Inputs = inputs;
+  s.Pass = clock_.Pass;
+  s.graph = std::make_unique<Graph>(no_display_);
+  s.graph->CopyStateFrom(*graph_);
+  s.random = std::make_unique<StdRandom>();
+  s.editor = std::make_unique<Editor>(
+      EditorPlatform{*s.graph, no_keyboard_, no_mouse_, silent_, *s.random, nullptr});
+  s.editor->CopyStateFrom(*editor_);
+  // After the editor's copy, whose new list seeds the generator it is given.
+  *s.random = *random_;
+  s.Bytes = sizeof(Graph) + sizeof(Editor) + kBytesPerFigure * editor_->List()->Count();
+  snapshot_bytes_ += s.Bytes;
+  snapshots_.push_back(std::move(s));
+  // Over the bound, the kept state whose loss leaves the shortest stretch without one goes;
+  // the newest always stays.
+  while (snapshot_bytes_ > kSnapshotBytes && snapshots_.size() > 1) {
+    std::size_t drop = 0;
+    std::size_t shortest = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i + 1 < snapshots_.size(); ++i) {
+      const std::size_t before = i == 0 ? 0 : snapshots_[i - 1].Inputs;
+      const std::size_t stretch = snapshots_[i + 1].Inputs - before;
+      if (stretch < shortest) {
+        shortest = stretch;
+        drop = i;
+      }
+    }
+    snapshot_bytes_ -= snapshots_[drop].Bytes;
+    snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+}
+
+const DrawingEditor::Snapshot* DrawingEditor::SnapshotBefore(std::size_t inputs) const {
+  const Snapshot* found = nullptr;
+  for (const Snapshot& s : snapshots_) {
+    if (s.Inputs > inputs) break;
+    found = &s;
+  }
+  return found;
+}
+
+void DrawingEditor::DropSnapshotsAfter(std::size_t inputs) {
+  while (!snapshots_.empty() && snapshots_.back().Inputs > inputs) {
+    snapshot_bytes_ -= snapshots_.back().Bytes;
+    snapshots_.pop_back();
+  }
 }
 
 void DrawingEditor::MakeEditor(Console& console) {
@@ -44,13 +115,17 @@ void DrawingEditor::GoLive() {
 int DrawingEditor::Rebuild() {
   display_.quiet = true;
   const auto& inputs = history_.Inputs();
+  const std::size_t target = history_.Applied();
+  // From the nearest kept state, or else from the start.
+  const Snapshot* from = editor_ != nullptr ? SnapshotBefore(target) : nullptr;
+  const std::size_t first = from != nullptr ? from->Inputs : 0;
   std::string text = FormatHeader(history_.Seed());
-  for (std::size_t i = 0; i < history_.Applied(); ++i) text += FormatInput(inputs[i]);
+  for (std::size_t i = first; i < target; ++i) text += FormatInput(inputs[i]);
   TextSource source(text);
   RecordingSummary summary;
   summary.Seed = history_.Seed();
   summary.Cut = true;  // no end: the replay ends once nothing more can change
-  summary.Inputs = history_.Applied();
+  summary.Inputs = target - first;
 
   clock_ = PassClock{};
   ReplayInput input(source, clock_);
@@ -58,11 +133,27 @@ int DrawingEditor::Rebuild() {
   ReplayMouse replay_mouse(input);
   keyboard_.to = &replay_keyboard;
   mouse_.to = &replay_mouse;
-  MakeEditor(silent_);
-  const int rc = editor_->Init();
+  int rc = kExitOk;
+  if (from != nullptr) {
+    graph_->CopyStateFrom(*from->graph);
+    editor_->CopyStateFrom(*from->editor);
+    *random_ = *from->random;
+    clock_.Pass = from->Pass;
+    input.RepeatBeforeFirst(history_.LastAnswersAt(first));
+  } else {
+    MakeEditor(silent_);
+    rc = editor_->Init();
+  }
   if (rc == kExitOk) {
     ReplaySteps steps(input, clock_, summary);
+    // The inputs of the passes run so far, and their key codes and answers: where all of
+    // them have been read (and no key waits), the state can be kept.
+    std::size_t done = first;
+    std::uint64_t codes = 0;
     while (steps.Next() && editor_->Pass()) {
+      while (done < target && inputs[done].Pass <= clock_.Pass) codes += CodesOf(inputs[done++]);
+      const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back().Inputs;
+      if (done >= kept + kSnapshotEvery && input.Taken() == codes) TakeSnapshot(done);
     }
   }
   GoLive();
@@ -103,7 +194,17 @@ void DrawingEditor::KeepPointer() {
 }
 
 bool DrawingEditor::Pass() {
-  return editor_->Pass();
+  const bool going = editor_->Pass();
+  // States kept beyond a cut belong to a history that is gone.
+  const std::size_t cut = history_.TakeLowestCut();
+  if (cut != static_cast<std::size_t>(-1)) DropSnapshotsAfter(cut);
+  const std::size_t applied = history_.Applied();
+  const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back().Inputs;
+  if (going && !history_.Waiting() && applied == history_.Inputs().size() &&
+      applied >= kept + kSnapshotEvery) {
+    TakeSnapshot(applied);
+  }
+  return going;
 }
 
 bool DrawingEditor::Undo() {

@@ -9,10 +9,12 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "document/history.h"
 #include "editor/editor.h"
 #include "platform/graph.h"
+#include "platform/null_display.h"
 #include "platform/ports.h"
 #include "platform/std_random.h"
 #include "replay/recorder.h"
@@ -97,6 +99,35 @@ class DrawingEditor {
     void WaitKey() override {}
   };
 
+  // An editor's whole state, kept to go back to: the surface, the random generator, the
+  // figures and the editor's and mouse module's state, after `inputs` inputs of the history
+  // and `pass` passes. Its editor never runs.
+  struct Snapshot {
+    std::size_t Inputs = 0;
+    std::uint32_t Pass = 0;
+    std::size_t Bytes = 0;  // about what it holds
+    std::unique_ptr<Graph> graph;
+    std::unique_ptr<StdRandom> random;
+    std::unique_ptr<Editor> editor;
+  };
+  class NoKeyboard final : public Keyboard {
+   public:
+    bool KeyPressed() override { return false; }
+    std::uint8_t ReadKey() override { return 0; }
+  };
+  class NoMouse final : public MouseDriverPort {
+   public:
+    FarPointer GetIntVec33() override { return {}; }
+    void Int33(MouseRegs&) override {}
+    std::uint8_t GetVideoMode() override { return 0; }
+  };
+  // Keeps the editor's state now, after `inputs` inputs, dropping older ones beyond the
+  // memory bound.
+  void TakeSnapshot(std::size_t inputs);
+  // The latest kept state at or before `inputs` inputs; null when none.
+  const Snapshot* SnapshotBefore(std::size_t inputs) const;
+  void DropSnapshotsAfter(std::size_t inputs);
+
   // A new editor on a new surface, reading the switched ports.
   void MakeEditor(Console& console);
   // Replays the applied history with nothing shown; the editor's start-up result.
@@ -123,6 +154,11 @@ class DrawingEditor {
   std::unique_ptr<Graph> graph_;
   std::unique_ptr<Editor> editor_;
   bool finished_ = false;
+  NoKeyboard no_keyboard_;
+  NoMouse no_mouse_;
+  NullDisplay no_display_;
+  std::vector<Snapshot> snapshots_;  // by Inputs, ascending
+  std::size_t snapshot_bytes_ = 0;
   std::uint16_t live_buttons_ = 0;  // the buttons the live mouse reported last
 };
 

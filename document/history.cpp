@@ -121,8 +121,9 @@ bool History::Redo() {
 
 void History::Settle() {
   if (applied_ < inputs_.size()) {
-    inputs_.resize(applied_);
     starts_.resize(AppliedActions());
+    inputs_.resize(applied_);
+    lowest_cut_ = std::min(lowest_cut_, applied_);
     if (store_ != nullptr) store_->CutTo(applied_);
   }
   std::vector<RecordedInput> waiting;
@@ -130,12 +131,12 @@ void History::Settle() {
   for (const RecordedInput& input : waiting) Keep(input);
 }
 
-Recorder::LastAnswers History::LastAnswers() const {
+Recorder::LastAnswers History::LastAnswersAt(std::size_t inputs) const {
   Recorder::LastAnswers last{};
   std::array<bool, kInputKinds> found{};
   for (int k = 0; k < kInputKinds; ++k) last[k] = DefaultAnswer(static_cast<InputKind>(k));
   int left = kInputKinds - 1;  // keys are no answers
-  for (std::size_t i = applied_; i > 0 && left > 0; --i) {
+  for (std::size_t i = std::min(inputs, inputs_.size()); i > 0 && left > 0; --i) {
     const RecordedInput& input = inputs_[i - 1];
     const auto k = static_cast<std::size_t>(input.Kind);
     if (input.Kind == InputKind::Key || found[k]) continue;

@@ -56,11 +56,22 @@ class History {
   // The line of history the editor shows becomes the kept one: the undone inputs are cut,
   // the waiting ones written. For the end of a session.
   void Settle();
+  // The fewest inputs the history was cut back to since the last call (none: SIZE_MAX): what
+  // states kept beyond it no longer belong to.
+  std::size_t TakeLowestCut() {
+    const std::size_t cut = lowest_cut_;
+    lowest_cut_ = static_cast<std::size_t>(-1);
+    return cut;
+  }
+  // Whether inputs wait for the next action (read after an undo).
+  bool Waiting() const { return !waiting_.empty(); }
   // Stops keeping the history anywhere (the store failed); it goes on in memory.
   void Detach() { store_ = nullptr; }
 
   // The last answer of each kind among the applied inputs, as a replay of them repeats it.
-  Recorder::LastAnswers LastAnswers() const;
+  Recorder::LastAnswers LastAnswers() const { return LastAnswersAt(applied_); }
+  // The same among the first `inputs` inputs.
+  Recorder::LastAnswers LastAnswersAt(std::size_t inputs) const;
 
  private:
   void Keep(const RecordedInput& input);
@@ -72,6 +83,7 @@ class History {
   std::size_t applied_ = 0;
   std::vector<RecordedInput> waiting_;  // read after an undo, before the next action
   HistoryStore* store_;
+  std::size_t lowest_cut_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace figedit

@@ -76,6 +76,24 @@ int Editor::Init() {
   return kExitOk;
 }
 
+void Editor::CopyStateFrom(const Editor& other) {
+  if (other.list_ == nullptr || other.cursor_ == nullptr) return;
+  if (list_ == nullptr) list_ = std::make_unique<FigureList>(graph_, random_);
+  list_->CopyFrom(*other.list_);
+  cursor_.reset(static_cast<RectFigure*>(other.cursor_->Clone().release()));
+  mouse_.CopyStateFrom(other.mouse_);
+  color_ = other.color_;
+  button_flags_ = other.button_flags_;
+  last_x_ = other.last_x_;
+  last_y_ = other.last_y_;
+  aspect_factor_ = other.aspect_factor_;
+  quit_ = other.quit_;
+  graphics_on_ = other.graphics_on_;
+  full_redraw_ = other.full_redraw_;
+  // What the redraw keeps between passes is worked out again from the figures.
+  repair_.Forget();
+}
+
 void Editor::Run() {
   // The pass never waits; the sleep until the next input is a step of its own, which a host
   // that owns the loop (a browser page) leaves out. None follows the pass that quit.

@@ -59,6 +59,11 @@ class Editor {
   // Safe to call again.
   void Done();
 
+  // Takes the state of another running editor (its figures, the pointer square, the colour,
+  // the buttons and position of the last poll, the mouse module's state), drawing nothing;
+  // its surface and random source are copied apart. For going back to a kept state.
+  void CopyStateFrom(const Editor& other);
+
   // Shows every figure, newest to oldest, where drawing since the last redraw may have cut
   // through them: the repair of the damage, or the whole list. Every key and every movement
   // of the pointer ends with it.

@@ -22,6 +22,29 @@ void FigureList::Done() {
   index_.Clear();
 }
 
+void FigureList::CopyFrom(const FigureList& other) {
+  index_.Clear();
+  // One node at a time, so a long list never unwinds recursively.
+  while (head_ != nullptr) head_ = std::move(head_->Next);
+  tail_ = nullptr;
+  current_ = nullptr;
+  // Oldest first, each linked in front as Add links it, so the index orders them alike.
+  for (const ListNode* from = other.tail_; from != nullptr; from = from->Prev) {
+    auto node = std::make_unique<ListNode>();
+    node->Fig = from->Fig->Clone();
+    ListNode* const raw = node.get();
+    if (head_ != nullptr)
+      head_->Prev = raw;
+    else
+      tail_ = raw;
+    node->Next = std::move(head_);
+    head_ = std::move(node);
+    index_.Insert(*raw, raw->Fig->Box());
+    if (from == other.current_) current_ = raw;
+  }
+  ++changes_;
+}
+
 void FigureList::Reindex(Position position) {
   if (position == nullptr) return;
   ++changes_;

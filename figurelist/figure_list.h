@@ -46,6 +46,10 @@ class FigureList {
   Position GetPos() const { return current_; }
   void SetPos(Position position) { current_ = position; }
 
+  // Becomes a copy of other: clones of its figures in the same order, the same entry
+  // current. Nothing is drawn; the old figures are destroyed without being hidden.
+  void CopyFrom(const FigureList& other);
+
   // The index beside the list. Whoever changes a figure's geometry tells the list with
   // Reindex, so the index finds it where it now is.
   void Reindex(Position position);

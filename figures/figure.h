@@ -44,7 +44,6 @@ class Figure {
   // Init: unselected, in Move mode, not drawn.
   Figure(std::int16_t x, std::int16_t y, std::int16_t size, std::uint16_t colour);
   virtual ~Figure() = default;
-  Figure(const Figure&) = delete;
   Figure& operator=(const Figure&) = delete;
 
   // Draws the shape in the pen SetDrawColor chooses for the colour.
@@ -70,6 +69,8 @@ class Figure {
   virtual bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const = 0;
   // What its drawing depends on now.
   virtual DrawState State() const;
+  // A copy of the figure in its present state, not drawn anywhere.
+  virtual std::unique_ptr<Figure> Clone() const = 0;
 
   void SetDrawColor(Graph& g, std::uint16_t colour);
   void Show(Graph& g) { Draw(g, Color); }
@@ -80,6 +81,11 @@ class Figure {
   void NextModifType(Graph& g);
   void SetSelected(Graph& g, bool selected);
 
+ protected:
+  // For Clone only: figures are not copied by accident.
+  Figure(const Figure&) = default;
+
+ public:
   // Fields, wrapping at 16 bits as the figure is changed.
   std::int16_t X;
   std::int16_t Y;
@@ -94,6 +100,9 @@ class Figure {
 class LineFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::unique_ptr<Figure> Clone() const override {
+    return std::unique_ptr<Figure>(new LineFigure(*this));
+  }
   void Draw(Graph& g, std::uint16_t colour) override;
   std::uint8_t Kind() const override { return kLineKind; }
   ScreenRect Box() const override;
@@ -104,6 +113,9 @@ class LineFigure final : public Figure {
 class RectFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::unique_ptr<Figure> Clone() const override {
+    return std::unique_ptr<Figure>(new RectFigure(*this));
+  }
   void Draw(Graph& g, std::uint16_t colour) override;
   std::uint8_t Kind() const override { return kRectKind; }
   ScreenRect Box() const override;
@@ -114,6 +126,9 @@ class RectFigure final : public Figure {
 class CircleFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::unique_ptr<Figure> Clone() const override {
+    return std::unique_ptr<Figure>(new CircleFigure(*this));
+  }
   void Draw(Graph& g, std::uint16_t colour) override;
   std::uint8_t Kind() const override { return kCircleKind; }
   ScreenRect Box() const override;
@@ -133,6 +148,9 @@ class EllipseFigure final : public Figure {
   bool MayReach(const ScreenRect& r) const override;
   bool Hits(std::int16_t mx, std::int16_t my, double aspect_factor) const override;
   DrawState State() const override;
+  std::unique_ptr<Figure> Clone() const override {
+    return std::unique_ptr<Figure>(new EllipseFigure(*this));
+  }
 
   std::uint16_t StartAngle = 0;
   std::uint16_t EndAngle = 180;

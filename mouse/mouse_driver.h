@@ -22,6 +22,12 @@ class MouseDriver {
   void MouseSetWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
   void MouseSetWindowForMode();
 
+  // Takes other's module state (not its port).
+  void CopyStateFrom(const MouseDriver& other) {
+    mouse_found_ = other.mouse_found_;
+    button_code_ = other.button_code_;
+  }
+
   bool MouseFound() const { return mouse_found_; }
   std::uint8_t ButtonCode() const { return button_code_; }
 

@@ -99,6 +99,11 @@ class Graph {
   // convert and upload.
   ScreenRect ChangedRect() const { return changed_rect_; }
 
+  // Takes every part of other's state but its display: the pixels, the palette's background,
+  // the pen, fill and port, the damage. The whole screen counts as changed, for the display.
+  // For keeping an editor's state and going back to it.
+  void CopyStateFrom(const Graph& other);
+
   // Drawing calls that could write pixels, counted since the surface was made, repairs
   // included. Drawing what is already there changes no pixel, so this is how a test sees
   // that nothing was drawn.

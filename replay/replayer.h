@@ -31,6 +31,12 @@ class ReplayInput {
   ReplayInput(RecordingSource& source, const PassClock& clock,
               const RecordingSummary* summary = nullptr);
 
+  // For a recording that goes on from a kept state: each answer kind repeats these until its
+  // first line, as it would have repeated the lines before.
+  void RepeatBeforeFirst(const std::array<std::array<std::uint16_t, 3>, kInputKinds>& last) {
+    for (int k = 0; k < kInputKinds; ++k) queues_[k].Last = last[k];
+  }
+
   bool KeyWaiting();
   // The next key code; 0 when none is waiting (a real read would block).
   std::uint8_t ReadKey();

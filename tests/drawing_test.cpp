@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -403,40 +404,66 @@ TEST_F(DrawingTest, UndoWaitsForAPressToBeReleased) {
 
 // Random sessions: undo k then redo k gives back the same picture and state; undo k gives
 // the picture of the history cut k actions back.
-TEST_F(DrawingTest, UndoAndRedoOfRandomSessions) {
+std::vector<Step> RandomSteps(std::mt19937& rng, int count) {
   const std::uint8_t keys[] = {'l', 'r', 'c', 'e', 'b', kKeyTab, kKeySpace, 'x', 'L'};
   const std::uint8_t scans[] = {kScanUp, kScanDown, kScanLeft, kScanRight, kScanDel, kScanHome};
-  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+  std::vector<Step> steps;
+  Step at = Mouse(0, 320, 240);
+  for (int i = 0; i < count; ++i) {
+    switch (rng() % 4) {
+      case 0:
+        steps.push_back(Key(keys[rng() % std::size(keys)], at.X, at.Y));
+        break;
+      case 1:
+        steps.push_back(Extended(scans[rng() % std::size(scans)], at.X, at.Y));
+        break;
+      default:
+        at.X = 250 + static_cast<int>(rng() % 140);
+        at.Y = 170 + static_cast<int>(rng() % 140);
+        if (rng() % 3 == 0) at.Buttons = static_cast<std::uint16_t>(rng() % 4);
+        steps.push_back(at);
+    }
+  }
+  steps.push_back(Mouse(0, at.X, at.Y));
+  return steps;
+}
+
+// Random sessions, short and long (the long ones keep states to undo from, and go back past
+// several): undo k then redo k gives back the same picture and state; undo k gives the
+// picture of the history cut k actions back; an action then drops the redo steps and what
+// was kept of them.
+TEST_F(DrawingTest, UndoAndRedoOfRandomSessions) {
+  for (std::uint32_t seed = 1; seed <= 14; ++seed) {
     SCOPED_TRACE("session " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::vector<Step> steps;
-    Step at = Mouse(0, 320, 240);
-    for (int i = 0; i < 60; ++i) {
-      switch (rng() % 4) {
-        case 0:
-          steps.push_back(Key(keys[rng() % std::size(keys)], at.X, at.Y));
-          break;
-        case 1:
-          steps.push_back(Extended(scans[rng() % std::size(scans)], at.X, at.Y));
-          break;
-        default:
-          at.X = 250 + static_cast<int>(rng() % 140);
-          at.Y = 170 + static_cast<int>(rng() % 140);
-          if (rng() % 3 == 0) at.Buttons = static_cast<std::uint16_t>(rng() % 4);
-          steps.push_back(at);
-      }
-    }
-    steps.push_back(Mouse(0, at.X, at.Y));
+    const std::vector<Step> steps = RandomSteps(rng, seed > 12 ? 1500 : 60);
     std::remove(path_.c_str());
     Session s(path_, seed);
     s.Run(steps);
     const EditorState all = s.State();
     const std::vector<std::size_t> starts = ActionSteps(steps);
-    const std::size_t k = 1 + rng() % starts.size();
+    // The last long one goes back half its actions.
+    const std::size_t k =
+        seed == 14 ? starts.size() / 2 : 1 + rng() % std::min<std::size_t>(starts.size(), 40);
     for (std::size_t i = 0; i < k; ++i) ASSERT_TRUE(s.drawing->Undo());
     EXPECT_EQ(s.State(), Expected(seed, Cut(steps, starts[starts.size() - k])));
     for (std::size_t i = 0; i < k; ++i) ASSERT_TRUE(s.drawing->Redo());
     EXPECT_EQ(s.State(), all);
+    // Back again, and a new action there; then undo across where it was cut.
+    for (std::size_t i = 0; i < k; ++i) ASSERT_TRUE(s.drawing->Undo());
+    const Step at = steps[starts[starts.size() - k]];
+    s.Run({Key('c', at.X, at.Y)});
+    std::vector<Step> now = Cut(steps, starts[starts.size() - k]);
+    now.push_back(Key('c', at.X, at.Y));
+    EXPECT_EQ(s.State(), Expected(seed, now));
+    const std::size_t back = std::min<std::size_t>(k + 1, starts.size() - k + 1);
+    for (std::size_t i = 0; i < back; ++i) ASSERT_TRUE(s.drawing->Undo());
+    const std::vector<std::size_t> now_starts = ActionSteps(now);
+    const std::vector<Step> shown = Cut(now, now_starts[now_starts.size() - back]);
+    EXPECT_EQ(s.State(), Expected(seed, shown));
+    s.Close();
+    Session reopened(path_);
+    EXPECT_EQ(reopened.State(), Expected(seed, shown)) << "the file holds the history shown";
   }
 }
 
