@@ -22,6 +22,18 @@ void FigureList::Done() {
   index_.Clear();
 }
 
+ListNode* FigureList::LinkInFront(std::unique_ptr<ListNode> node) {
+  ListNode* const raw = node.get();
+  if (head_ != nullptr)
+    head_->Prev = raw;
+  else
+    tail_ = raw;
+  node->Next = std::move(head_);
+  node->Prev = nullptr;
+  head_ = std::move(node);
+  return raw;
+}
+
 void FigureList::CopyFrom(const FigureList& other) {
   index_.Clear();
   // One node at a time, so a long list never unwinds recursively.
@@ -32,13 +44,7 @@ void FigureList::CopyFrom(const FigureList& other) {
   for (const ListNode* from = other.tail_; from != nullptr; from = from->Prev) {
     auto node = std::make_unique<ListNode>();
     node->Fig = from->Fig->Clone();
-    ListNode* const raw = node.get();
-    if (head_ != nullptr)
-      head_->Prev = raw;
-    else
-      tail_ = raw;
-    node->Next = std::move(head_);
-    head_ = std::move(node);
+    ListNode* const raw = LinkInFront(std::move(node));
     index_.Insert(*raw, raw->Fig->Box());
     if (from == other.current_) current_ = raw;
   }
@@ -66,14 +72,7 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   if (node->Fig == nullptr) return false;
 
   // Link in front and make current.
-  ListNode* const raw = node.get();
-  if (head_ != nullptr)
-    head_->Prev = raw;
-  else
-    tail_ = raw;
-  node->Next = std::move(head_);
-  node->Prev = nullptr;
-  head_ = std::move(node);
+  ListNode* const raw = LinkInFront(std::move(node));
   current_ = raw;
   // Not drawn yet: the next redraw shows it there.
   const ScreenRect box = raw->Fig->Box();

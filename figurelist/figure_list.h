@@ -68,6 +68,9 @@ class FigureList {
   std::size_t Count() const;
 
  private:
+  // Links node in front of the newest entry; the current position stays.
+  ListNode* LinkInFront(std::unique_ptr<ListNode> node);
+
   Graph& graph_;
   RandomSource& random_;
   std::unique_ptr<ListNode> head_;
