@@ -14,6 +14,7 @@ var figeditDrawing = (function () {
 
   let header = "";
   let lines = [];  // the inputs, each a recording line without its line break
+  let applied = null;  // after an undo: how many of them the picture shows; null for all
   let id = null;  // the drawing's key in the storage
   let kept = false;  // the storage holds this drawing
   let opened = new Uint8Array(0);  // what _figedit_open reads
@@ -31,8 +32,9 @@ var figeditDrawing = (function () {
     return Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 8);
   }
 
+  // What is kept: the inputs the picture shows.
   function text() {
-    return header + lines.map((l) => l + "\n").join("");
+    return header + lines.slice(0, applied ?? lines.length).map((l) => l + "\n").join("");
   }
 
   // Something worth keeping: a key, or a button pressed.
@@ -335,16 +337,23 @@ var figeditDrawing = (function () {
       saveNow();
       header = h;
       lines = inputs.split("\n").filter((l) => l !== "");
+      applied = null;
       id = newId();
       kept = false;
       changed(true);
     },
     append(line, settled) {
       lines.push(line.replace(/\n$/, ""));
+      applied = null;
       changed(settled);
     },
     cutTo(n) {
       lines.length = Math.min(lines.length, n);
+      applied = null;
+      changed(true);
+    },
+    appliedIs(n) {
+      applied = Math.min(n, lines.length);
       changed(true);
     },
     refused(why) {

@@ -32,6 +32,7 @@ EM_JS(void, figedit_drawing_begin, (const char* header, const char* inputs),
 EM_JS(void, figedit_drawing_append, (const char* line, int settled),
       { figeditDrawing.append(UTF8ToString(line), settled != 0); });
 EM_JS(void, figedit_drawing_cut_to, (double inputs), { figeditDrawing.cutTo(inputs); });
+EM_JS(void, figedit_drawing_applied, (double inputs), { figeditDrawing.appliedIs(inputs); });
 EM_JS(void, figedit_drawing_refused, (const char* why),
       { figeditDrawing.refused(UTF8ToString(why)); });
 EM_JS(int, figedit_drawing_opened_size, (), { return figeditDrawing.openedBytes().length; });
@@ -176,11 +177,11 @@ class WebApp {
       try {
         for (WebHistoryKey key = platform_.TakeHistoryKey(); key != WebHistoryKey::None;
              key = platform_.TakeHistoryKey()) {
-          if (key == WebHistoryKey::Undo) {
-            session_->drawing.Undo();
-          } else {
-            session_->drawing.Redo();
-          }
+          const bool done =
+              key == WebHistoryKey::Undo ? session_->drawing.Undo() : session_->drawing.Redo();
+          // The page keeps what is shown: the undone inputs stay in the history (redo can
+          // bring them back) but a later visit continues without them.
+          if (done) figedit_drawing_applied(static_cast<double>(session_->history.Applied()));
         }
         ++passes_;
         running = session_->drawing.Pass();

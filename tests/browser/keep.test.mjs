@@ -98,6 +98,15 @@ test("kept as it changes: a reload offers it, Esc keeps it, undo and redo", asyn
     same(await frame(page), drawn, "redo did not bring it back");
     await keys(page, "Control+z", "Tab");
     same(await frame(page), drawn, "the same Tab again after an undo draws the same");
+
+    // A drawing left with an action undone is continued without it.
+    await keys(page, "Control+z");
+    await page.evaluate(() => figeditDrawing.saveNow());
+    await page.reload();
+    await open(page);
+    await page.click("#offer-continue");
+    await settle(page);
+    same(await frame(page), undone, "the undone action came back");
     await page.close();
   } finally {
     await b.close();
