@@ -308,8 +308,9 @@ var figeditDrawing = (function () {
   async function offerLast() {
     const last = await lastKept();
     if (!last) return;
-    const when = new Date(last.updated).toLocaleString();
-    document.getElementById("offer-text").textContent = `Your drawing of ${when} is kept.`;
+    const when = new Date(last.updated).toLocaleString(undefined,
+                                                        { dateStyle: "short", timeStyle: "short" });
+    document.getElementById("offer-text").textContent = `Your drawing of ${when} is kept:`;
     const cont = document.getElementById("offer-continue");
     cont.onclick = () => {
       cont.blur();

@@ -149,6 +149,12 @@ var figeditPage = (function () {
   }
 
   window.addEventListener("resize", fit);
+  // The bar grows a line when its buttons and the offer do not fit on one; what sits under
+  // it moves down with it.
+  new ResizeObserver(() => {
+    document.documentElement.style.setProperty("--bar", bar.getBoundingClientRect().height + "px");
+    if (context) fit();
+  }).observe(bar);
   document.addEventListener("fullscreenchange", fit);
 
   // The right button belongs to the editor.
@@ -248,9 +254,16 @@ var figeditPage = (function () {
     }
   });
 
-  // F1 is the list's; Esc closes the list before it reaches the editor. Registered before
-  // the editor's own key listener, so these keys never reach it.
+  // F1 is the list's; Esc closes the share panel or the list before it reaches the editor.
+  // Registered before the editor's own key listener, so these keys never reach it.
+  const sharePanel = document.getElementById("share");
   window.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && !sharePanel.hidden) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      sharePanel.hidden = true;
+      return;
+    }
     if (e.key === "F1" || (e.key === "Escape" && !help.hidden)) {
       e.preventDefault();
       e.stopImmediatePropagation();
@@ -265,6 +278,8 @@ var figeditPage = (function () {
       if (!frameContext) frameContext = frame.getContext("2d", { alpha: false });
       if (!context || !frameContext) return false;
       lines.textContent = "";
+      ended = false;
+      after.hidden = true;
       message.hidden = true;
       canvas.hidden = false;
       fit();
