@@ -265,7 +265,8 @@ var figeditDrawing = (function () {
       shareLink.hidden = true;
       document.getElementById("share-copy").hidden = true;
       shareNote.textContent = `This drawing is too long for a link (${link.length} characters; ` +
-          `links of up to ${MAX_LINK} are offered). Download the recording and send the file.`;
+          `links of up to ${MAX_LINK}, about 1 000 inputs, are offered). Download the recording ` +
+          "and send the file.";
       document.getElementById("share-file").hidden = false;
     } else {
       shareLink.hidden = false;

@@ -258,6 +258,11 @@ var figeditPage = (function () {
   // Registered before the editor's own key listener, so these keys never reach it.
   const sharePanel = document.getElementById("share");
   window.addEventListener("keydown", (e) => {
+    // Keys typed in a field of the page (the share link) are the field's.
+    if (e.target instanceof HTMLInputElement && e.key !== "Escape") {
+      e.stopImmediatePropagation();
+      return;
+    }
     if (e.key === "Escape" && !sharePanel.hidden) {
       e.preventDefault();
       e.stopImmediatePropagation();

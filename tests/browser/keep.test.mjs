@@ -181,6 +181,12 @@ test("a share link holds the drawing and replays it; one too long offers the fil
     await page.waitForFunction(() => document.getElementById("share-link").value !== "");
     const link = await page.inputValue("#share-link");
     assert.ok(link.startsWith(baseUrl + "#r="), link.slice(0, 80));
+    // Keys typed in the link's field are the field's; Esc closes the panel, not the editor.
+    await page.focus("#share-link");
+    await keys(page, "b", "Escape");
+    assert.equal(await page.isVisible("#share"), false, "Esc did not close the panel");
+    assert.equal(await page.isVisible("#screen"), true, "Esc reached the editor");
+    same(await frame(page), drawn, "a key typed in the link's field reached the editor");
 
     const other = await b.context.newPage();
     await other.goto(link);
