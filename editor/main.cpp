@@ -356,6 +356,7 @@ int RunDrawing(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  FailWritesPastTheSizeLimit();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine options;
   std::string error;

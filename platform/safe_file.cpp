@@ -166,6 +166,10 @@ bool ReadSmallRegularFile(const std::string& path, std::size_t max_bytes, std::s
   return true;
 }
 
+void FailWritesPastTheSizeLimit() {
+  os::IgnoreFileSizeSignal();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;

@@ -84,4 +84,10 @@ bool ReadSmallRegularFile(const std::string& path, std::size_t max_bytes, std::s
 // Whether two paths name the same file: the same path, or the same file through links.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Makes a file size limit (ulimit -f) fail a write with "File too large", as a full disk fails
+// it, instead of ending the program by a signal in the middle of a file: the failure is then
+// said and handled like any other (the old file kept, nothing half written left behind).
+// Called once, at start-up.
+void FailWritesPastTheSizeLimit();
+
 }  // namespace figedit

@@ -37,6 +37,9 @@ void RemoveFile(const std::string& path);
 int ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& text,
                     bool& too_big);
 std::string ErrorText(int code);
+// Lets a write past the process's file size limit fail with an error rather than a signal
+// that ends the process; nothing where there is no such limit.
+void IgnoreFileSizeSignal();
 
 // 16 hexadecimal digits from the system's random source, for temporary names no one can guess
 // (in safe_file.cpp, shared by every system).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -192,6 +193,14 @@ std::string ErrorText(int code) {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kNotOpen) return "the file is not open";
   return std::strerror(code);
+}
+
+// SIGXFSZ ends the process by default; ignored, the write fails with EFBIG instead.
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace figedit::os

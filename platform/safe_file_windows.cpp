@@ -192,4 +192,7 @@ std::string ErrorText(int code) {
   return text.empty() ? "error " + std::to_string(code) : text;
 }
 
+// Windows has no file size limit of this kind, nor its signal.
+void IgnoreFileSizeSignal() {}
+
 }  // namespace figedit::os

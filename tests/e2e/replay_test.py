@@ -271,7 +271,7 @@ def test_record_failure(program):
             f.write(b"an older recording")
         app = Figedit(program, x, args=["--record", recording],
                       # Standard error through a pipe to a process without the limit.
-                      shell_prefix="exec 3>&2 2> >(exec cat >&3) && trap '' XFSZ && "
+                      shell_prefix="exec 3>&2 2> >(exec cat >&3) && "
                                    "prlimit --pid $$ --fsize=64")
         try:
             wait_until(lambda: "cannot write" in app.error_text(), 5,
@@ -287,8 +287,9 @@ def test_record_failure(program):
             check(f.read() == b"an older recording", "a failed start-up replaced the recording")
         check(os.listdir(folder) == ["old.rec"], f"a failed start-up left {os.listdir(folder)}")
 
-    # A file may grow to 1 KB here: the pointer's wandering fills it.
-    fill = "trap '' XFSZ && ulimit -f 1"
+    # A file may grow to 1 KB here: the pointer's wandering fills it. The limit is a full disk
+    # to figedit (a write fails with "File too large"), not a signal that ends it.
+    fill = "ulimit -f 1"
     for ending in ("Esc", "display lost"):
         with tempfile.TemporaryDirectory() as folder, XServer() as x:
             recording = os.path.join(folder, "run.rec")
@@ -820,6 +821,23 @@ def test_command_line(program):
             check(result.returncode == 71 and said == "figedit: out of memory\n",
                   f"memory ran out: {result.returncode} {said!r}")
         check(not os.path.exists(png), "a picture was written though memory ran out")
+
+        # A file size limit fails the picture's write as a full disk does: said, with 73, the
+        # older picture kept and nothing left beside it; it does not end figedit by a signal.
+        kept = os.path.join(folder, "kept")
+        os.mkdir(kept)
+        older = os.path.join(kept, "out.png")
+        with open(older, "wb") as f:
+            f.write(b"an older picture")
+        result = subprocess.run(["bash", "-c", 'ulimit -f 0 && exec "$0" --replay "$1" --png "$2"',
+                                 program, good, older], env=headless_env(),
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        said = result.stderr.decode()
+        check(result.returncode == 73 and said == f"figedit: cannot write {older}: File too large\n",
+              f"a file size limit: {result.returncode} {said!r}")
+        with open(older, "rb") as f:
+            check(f.read() == b"an older picture", "a file size limit cut the older picture")
+        check(os.listdir(kept) == ["out.png"], f"a file size limit left {os.listdir(kept)}")
 
         # A recording cut short (no end line, its last line cut in half) replays what it
         # holds, says so and where, and ends with 0.
