@@ -1,10 +1,12 @@
 // Fuzzes what a stranger can hand the program: the recording loader, with the replay it
 // leads to, and the command line. The input's bytes are a recording; its first words are
 // also a command line. It aborts (a finding) when one of these does not hold:
-//   - the command line is accepted with options that fit together, or refused with a
-//     one-line reason;
+//   - the command line is accepted with options that fit together (no option taken for a
+//     drawing's name unless "--" ended the options), or refused with a reason;
 //   - the recording is accepted, or refused with a reason and the number of a line the file
 //     has (or the one after its last); the streaming reader and the whole-file reader agree;
+//   - a reason is one short line that cannot drive a terminal, whatever words it echoes: no
+//     control character, C0 or C1, and a length that does not grow with the input;
 //   - an accepted recording replays without its reader meeting a fault;
 //   - the replay re-recorded is a recording, not cut short, whose own replay shows the same
 //     picture and re-records to the very same file;
@@ -34,6 +36,21 @@ namespace {
   std::abort();
 }
 
+// The longest reason: every word it echoes is cut after 40 characters.
+constexpr std::size_t kMaxReason = 300;
+
+void CheckReason(const std::string& reason) {
+  if (reason.empty()) Broken("a refusal gives no reason");
+  if (reason.size() > kMaxReason) Broken("a refusal's reason grows with the input", reason);
+  for (std::size_t i = 0; i < reason.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(reason[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < reason.size() &&
+                    static_cast<unsigned char>(reason[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(reason[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) Broken("a refusal echoes a control character", reason);
+  }
+}
+
 void FuzzCommandLine(std::string_view text) {
   std::vector<std::string_view> args;
   std::size_t i = 0;
@@ -46,11 +63,21 @@ void FuzzCommandLine(std::string_view text) {
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) {
-    if (error.empty()) Broken("a refused command line gives no reason");
+    CheckReason(error);
     return;
   }
-  if (!line.PngPath.empty() && line.ReplayPath.empty()) Broken("--png without --replay");
+  const bool replays = !line.ReplayPath.empty() || !line.DrawingPath.empty();
+  if ((!line.PngPath.empty() || !line.SvgPath.empty()) && !replays) {
+    Broken("--png or --svg without a replay or a drawing");
+  }
   if (!line.RecordPath.empty() && !line.ReplayPath.empty()) Broken("--record with --replay");
+  if (!line.DrawingPath.empty() && (!line.RecordPath.empty() || !line.ReplayPath.empty())) {
+    Broken("a drawing with --record or --replay");
+  }
+  if (!line.DrawingPath.empty() && line.DrawingPath[0] == '-' &&
+      std::find(args.begin(), args.end(), "--") == args.end()) {
+    Broken("an option taken for a drawing's name", line.DrawingPath);
+  }
   // 0: no --scale, the window chooses.
   if (line.Scale < 0 || line.Scale > kMaxScale) Broken("a scale out of range");
 }
@@ -88,7 +115,7 @@ void FuzzRecording(std::string_view text) {
   if (!accepted) {
     const auto lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     if (error.Line < 1 || error.Line > lines + 1) Broken("a refusal names no line of the file");
-    if (error.Message.empty()) Broken("a refusal gives no reason");
+    CheckReason(error.Message);
     if (whole_error.Line != error.Line || whole_error.Message != error.Message) {
       Broken("the two readers refuse differently");
     }

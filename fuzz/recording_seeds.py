@@ -36,6 +36,8 @@ SEEDS = {
     "crlf": HEAD.replace("\n", "\r\n") + "1 key 108\r\nend 2\r\n",
     "command-line": "--replay in.rec --png out.png\n" + HEAD + "end 0\n",
     "command-line-scale": "--scale 3 --record run.rec -- --help\n",
+    "command-line-drawing": "picture.fig --png out.png --svg out.svg\n" + HEAD + "end 0\n",
+    "command-line-escapes": "--sc\x1bale=\x1b]0;title\x07 \u009b2J -- -\x1b[2J\n",
 }
 
 
