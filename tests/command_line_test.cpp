@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,47 @@ TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);
+}
+
+// The exit codes of --help's list ("  64   the command line ...").
+std::set<std::string> HelpExitCodes() {
+  std::istringstream help(UsageText());
+  std::set<std::string> codes;
+  bool in_list = false;
+  for (std::string line; std::getline(help, line);) {
+    if (line == "Exit codes:") {
+      in_list = true;
+    } else if (in_list && line.rfind("  ", 0) == 0) {
+      codes.insert(line.substr(2, line.find(' ', 2) - 2));
+    } else if (in_list) {
+      break;
+    }
+  }
+  return codes;
+}
+
+// The statuses of the manual page's EXIT STATUS section, each a ".B N" after ".TP".
+std::set<std::string> ManualPageExitCodes(std::istream& page) {
+  std::set<std::string> codes;
+  bool in_section = false;
+  std::string previous;
+  for (std::string line; std::getline(page, line); previous = line) {
+    if (line.rfind(".SH ", 0) == 0) in_section = line == ".SH EXIT STATUS";
+    if (in_section && previous == ".TP" && line.rfind(".B ", 0) == 0) codes.insert(line.substr(3));
+  }
+  return codes;
+}
+
+TEST(CommandLineTest, TheManualPageListsTheExitCodesHelpLists) {
+#ifndef FIGEDIT_MANUAL_PAGE
+  GTEST_SKIP() << "the manual page's source is not known to this build";
+#else
+  std::ifstream page(FIGEDIT_MANUAL_PAGE);
+  ASSERT_TRUE(page) << FIGEDIT_MANUAL_PAGE;
+  const std::set<std::string> help = HelpExitCodes();
+  EXPECT_GE(help.size(), 8u);
+  EXPECT_EQ(ManualPageExitCodes(page), help);
+#endif
 }
 
 }  // namespace
