@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -160,10 +161,18 @@ void BM_OpenDrawing(benchmark::State& state) {
   }
   state.counters["limit_ms"] = 1e3 * RepairLimitSeconds(r);
 }
+// The drawings: 100 000 inputs and 2 000 figures, and with FIGEDIT_BENCH_LARGE=1 in the
+// environment (it takes minutes) 1 000 000 and 20 000.
+void Sizes(benchmark::internal::Benchmark* b, bool small) {
+  b->ArgNames({"inputs", "figures"});
+  if (small) b->Args({10000, 200});
+  b->Args({100000, 2000});
+  const char* large = std::getenv("FIGEDIT_BENCH_LARGE");
+  if (large != nullptr && std::string(large) == "1") b->Args({1000000, 20000});
+}
+
 BENCHMARK(BM_OpenDrawing)
-    ->ArgNames({"inputs", "figures"})
-    ->Args({100000, 2000})
-    ->Args({1000000, 20000})
+    ->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -192,14 +201,13 @@ void BM_UndoRedo(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
   const double n = static_cast<double>(state.iterations());
+  state.counters["kept_MB"] = static_cast<double>(opened.drawing->SnapshotBytes()) / (1 << 20);
+  state.counters["kept"] = static_cast<double>(opened.drawing->Snapshots());
   state.counters["undo_ms"] = 1e3 * undo_seconds / n;
   state.counters["limit_ms"] = 1e3 * limit_seconds / n;
 }
 BENCHMARK(BM_UndoRedo)
-    ->ArgNames({"inputs", "figures"})
-    ->Args({10000, 200})
-    ->Args({100000, 2000})
-    ->Args({1000000, 20000})
+    ->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -51,6 +51,9 @@ class DrawingEditor {
   Editor& GetEditor() { return *editor_; }
   Graph& GetGraph() { return *graph_; }
   std::uint32_t Passes() const { return clock_.Pass; }
+  // What the kept states take, about, and how many there are.
+  std::size_t SnapshotBytes() const { return snapshot_bytes_; }
+  std::size_t Snapshots() const { return snapshots_.size(); }
 
  private:
   // The host's display, or, while the editor is rebuilt, nothing: the window stays open
