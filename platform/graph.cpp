@@ -206,16 +206,16 @@ void Graph::Ellipse(int x, int y, std::uint16_t start, std::uint16_t end, int xr
               xradius, yradius, ColourIndex(pen_));
 }
 
-// Which path a line takes, first match wins (every path lights the pixels of
-// raster::LinePixels, the reference):
-//
-//   path                      when                              checked against the reference by
-//   StoreVisibleLine (line.h) both ends inside the clip         ClippingTest.FiguresWhollyInside...
-//   RasteriseLine + StepLine  an end outside the clip ClippingTest.AnyFigureWithAnyClip...,
-//                                                               LineTest.ClippedLines...
-//     after CutToBox          an end beyond 2^28 in x or y LineTest.ExtremeCoordinatesStillDraw
-//
-// and the surface fuzzer, the pinned scenes (graph_pinned_test) for every path.
+// Which path a line takes, first match wins. Every path lights the pixels of
+// raster::LinePixels, the reference; the surface fuzzer and the pinned scenes
+// (graph_pinned_test) cover every path besides the tests named.
+// clang-format off
+//   path                       when                            checked against the reference by
+//   StoreVisibleLine (line.h)  both ends inside the clip       ClippingTest.FiguresWhollyInside...
+//   RasteriseLine, StepLine    an end outside the clip         ClippingTest.AnyFigureWithAnyClip,
+//                                                              LineTest.ClippedLinesLight...
+//     after CutToBox           an end beyond 2^28 in x or y    LineTest.ExtremeCoordinatesStillDraw
+// clang-format on
 void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
   const auto inside = [&](i64 x, i64 y) {
     return x >= clip_.X1 && x <= clip_.X2 && y >= clip_.Y1 && y <= clip_.Y2;
@@ -230,23 +230,24 @@ void Graph::DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour) {
       [&](i64 x, i64 y) { PutPixelClipped(static_cast<int>(x), static_cast<int>(y), colour); });
 }
 
-// Which path an ellipse or arc takes, first match wins (every path lights the pixels of
-// raster::EllipsePixels, the reference, which is RasteriseEllipse on a window holding all of it):
-//
-//   path                               when                                checked by
-//   StoreVisibleWholeEllipse           whole, radii 1..2^15, box inside    ClippingTest.Figures-
-//     (small_ellipse.h)                the clip                            WhollyInside...
-//   StoreVisibleArc (small_ellipse.h)  an arc, otherwise the same          the same
-//   StoreCutSmallEllipse               radii 1..2^10, box meets the clip   ClippingTest.AnyFigure-
-//     (small_ellipse.h)                but is not inside it                WithAnyClip..., Ellipse-
-//                                                                          TipsOnTheClipEdges
-//   nothing                            the same, box misses the clip       the same
-//   RasteriseEllipse (ellipse.h)       one point (equal angles), a zero    the reference itself;
-//                                      radius, or larger radii             CircleTest.MatchesThe-
-//                                                                          MidpointCircle, Ellipse-
-//                                                                          Test.*, WideFlatEllipses
-//
-// and the surface fuzzer, the pinned scenes (graph_pinned_test) for every path.
+// Which path an ellipse or arc takes, first match wins. Every path lights the pixels of
+// raster::EllipsePixels, the reference (RasteriseEllipse on a window holding all of it);
+// the surface fuzzer and the pinned scenes (graph_pinned_test) cover every path besides the
+// tests named.
+// clang-format off
+//   path                       when                                  checked by
+//   StoreVisibleWholeEllipse   whole, radii 1..2^15, box inside      ClippingTest.FiguresWholly-
+//     (small_ellipse.h)        the clip                              InsideLightTheListedPixels
+//   StoreVisibleArc            an arc, otherwise the same            the same
+//   StoreCutSmallEllipse       radii 1..2^10, box meets the clip     ClippingTest.AnyFigureWith-
+//     (small_ellipse.h)        but is not inside it                  AnyClip..., EllipseTipsOn-
+//                                                                    TheClipEdges
+//   nothing                    the same, box misses the clip         the same
+//   RasteriseEllipse           one point (equal angles), a zero      the reference itself;
+//     (ellipse.h)              radius, or larger radii               CircleTest.MatchesTheMid-
+//                                                                    pointCircle, EllipseTest.*,
+//                                                                    ClippingTest.WideFlat...
+// clang-format on
 void Graph::DrawEllipse(i64 cx, i64 cy, int start, int end, bool single_point, i64 xradius,
                         i64 yradius, std::uint8_t colour) {
   const u64 a = raster::RadiusMagnitude(xradius), b = raster::RadiusMagnitude(yradius);
