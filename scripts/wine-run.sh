@@ -17,11 +17,18 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${WINEDLLOVERRI
 export WINEDEBUG=${WINEDEBUG:--all}
 # XDG folders of wine's own: its shell folders are made from them.
 export XDG_CONFIG_HOME=$prefix/home/.config XDG_DATA_HOME=$prefix/home/.local/share
-if [[ ! -f $prefix/system.reg ]]; then
-  # One set-up at a time: the tests start many programs at once.
+# Made once, marked when done: wine writes its own registry files only when its server ends,
+# which a server kept running for a whole test stage does not.
+ready=$prefix/.figedit-ready
+if [[ ! -f $ready ]]; then
+  # One set-up at a time: the tests start many programs at once. The lock's descriptor is
+  # closed for wine, whose services outlive this script and would hold the lock for good.
   exec 9>"$prefix.lock"
   flock 9
-  [[ -f $prefix/system.reg ]] || wine wineboot --init >/dev/null 2>&1 || true
+  if [[ ! -f $ready ]]; then
+    wine wineboot --init >/dev/null 2>&1 9>&- || true
+    touch "$ready"
+  fi
   exec 9>&-
 fi
 exec wine "$@"
