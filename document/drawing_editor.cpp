@@ -12,7 +12,7 @@ namespace {
 
 // How often the editor's state is kept: undo and redo replay at most about this many inputs
 // from the nearest kept state. And how much the kept states may take together.
-constexpr std::size_t kSnapshotEvery = 500;
+constexpr std::size_t kSnapshotEvery = 128;
 constexpr std::size_t kSnapshotBytes = std::size_t{48} << 20;
 // About what one figure of a kept state takes: its node, the figure and its index record.
 constexpr std::size_t kBytesPerFigure = 160;
@@ -53,16 +53,19 @@ void DrawingEditor::TakeSnapshot(std::size_t inputs) {
   s.Bytes = sizeof(Graph) + sizeof(Editor) + kBytesPerFigure * editor_->List()->Count();
   snapshot_bytes_ += s.Bytes;
   snapshots_.push_back(std::move(s));
-  // Over the bound, the kept state whose loss leaves the shortest stretch without one goes;
-  // the newest always stays.
+  // Over the bound, a kept state goes: the one whose loss leaves the shortest stretch
+  // without one for its age, so they stay dense near the end, where undo goes first, and
+  // thin out further back. The newest always stays.
   while (snapshot_bytes_ > kSnapshotBytes && snapshots_.size() > 1) {
+    const std::size_t newest = snapshots_.back().Inputs;
     std::size_t drop = 0;
-    std::size_t shortest = static_cast<std::size_t>(-1);
+    double lowest = 0;
     for (std::size_t i = 0; i + 1 < snapshots_.size(); ++i) {
       const std::size_t before = i == 0 ? 0 : snapshots_[i - 1].Inputs;
-      const std::size_t stretch = snapshots_[i + 1].Inputs - before;
-      if (stretch < shortest) {
-        shortest = stretch;
+      const double stretch = static_cast<double>(snapshots_[i + 1].Inputs - before);
+      const double age = static_cast<double>(newest - snapshots_[i].Inputs + kSnapshotEvery);
+      if (i == 0 || stretch / age < lowest) {
+        lowest = stretch / age;
         drop = i;
       }
     }
