@@ -139,14 +139,20 @@ Workload MakeWorkload(bool (*keep)(Kind)) {
 
 constexpr int kRounds = 20;
 
-void DrawWorkload(Graph& g, const Workload& w) {
+// With presented, the changed mark is taken before every figure, as if each were drawn
+// right after a frame was shown: every store then also works out whether its pixel changes.
+void DrawWorkload(Graph& g, const Workload& w, bool presented) {
   for (int round = 0; round < kRounds; ++round) {
     for (std::size_t i = 0; i < w.figures.size(); ++i) {
+      if (presented) g.TakeChanged();
       g.SetColor(w.colours[i]);
       DrawFigure(g, w.figures[i]);
     }
     g.SetColor(0);
-    for (const Figure& f : w.figures) DrawFigure(g, f);
+    for (const Figure& f : w.figures) {
+      if (presented) g.TakeChanged();
+      DrawFigure(g, f);
+    }
   }
 }
 
@@ -167,14 +173,14 @@ void StoreWorkload(std::uint8_t* frame, const Workload& w) {
 
 // Times the drawing and its limit in the same iterations; reports the drawing's time, the
 // limit's, their ratio and the drawing's cost per stored pixel.
-void SideBySide(benchmark::State& state, const Workload& w) {
+void SideBySide(benchmark::State& state, const Workload& w, bool presented = false) {
   Surface s;
   std::vector<std::uint8_t> plain(640 * 480);
   using Clock = std::chrono::steady_clock;
   double draw_seconds = 0, limit_seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    DrawWorkload(s.graph, w);
+    DrawWorkload(s.graph, w, presented);
     benchmark::DoNotOptimize(s.graph.Pixels().data());
     const auto t1 = Clock::now();
     StoreWorkload(plain.data(), w);
@@ -199,6 +205,14 @@ void BM_ReferenceWorkload(benchmark::State& state) {
   SideBySide(state, w);
 }
 BENCHMARK(BM_ReferenceWorkload)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same with the changed mark clear before every figure: the fast paths' stores then
+// compare each pixel too.
+void BM_ReferenceWorkloadMarkClear(benchmark::State& state) {
+  static const Workload w = MakeWorkload([](Kind) { return true; });
+  SideBySide(state, w, true);
+}
+BENCHMARK(BM_ReferenceWorkloadMarkClear)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WorkloadLines(benchmark::State& state) {
   static const Workload w = MakeWorkload([](Kind k) { return k == Kind::Line; });
