@@ -1,0 +1,81 @@
+// The figedit program: the command line (help, version, the window's scale, recording a run,
+// replaying one, a drawing, exporting pictures), handed to the run it asks for.
+#include <iostream>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/drawing_session.h"
+#include "editor/command_line.h"
+#include "platform/exit_codes.h"
+#include "platform/quoted.h"
+#include "platform/safe_file.h"
+#include "replay/recording_source.h"
+#include "replay/session.h"
+
+namespace {
+
+using namespace figedit;
+
+int UsageError(const std::string& message) {
+  std::cerr << "figedit: " << message << "\nTry 'figedit --help' for more information.\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FailWritesPastTheSizeLimit();
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine options;
+  std::string error;
+  if (!ParseCommandLine(args, options, error)) return UsageError(error);
+  if (options.Help) {
+    std::cout << UsageText();
+    return kExitOk;
+  }
+  if (options.Version) {
+    std::cout << VersionText();
+    return kExitOk;
+  }
+
+  const bool exporting = !options.PngPath.empty() || !options.SvgPath.empty();
+  if (!options.DrawingPath.empty() && !exporting) return RunDrawing(options);
+  if (!options.ReplayPath.empty() || !options.DrawingPath.empty()) {
+    const std::string& source =
+        options.ReplayPath.empty() ? options.DrawingPath : options.ReplayPath;
+    // A picture would replace the very recording it comes from.
+    for (const std::string* out : {&options.PngPath, &options.SvgPath}) {
+      if (!out->empty() && SameFile(source, *out)) {
+        return UsageError(Escaped(*out) +
+                          " is the recording the picture comes from; it would "
+                          "replace it");
+      }
+    }
+    if (!options.PngPath.empty() && options.PngPath == options.SvgPath) {
+      return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
+    }
+    try {
+      LoadedRecording recording;
+      switch (LoadRecording(source, recording, std::cerr)) {
+        case LoadResult::Loaded:
+          break;
+        case LoadResult::CannotRead:
+          return kExitNoInput;
+        case LoadResult::Refused:
+          return kExitBadRecording;
+      }
+      if (!options.PngPath.empty() || !options.SvgPath.empty()) {
+        return ReplayToFiles(recording, options.PngPath, options.SvgPath);
+      }
+      return RunInWindow(options, &recording);
+    } catch (const std::bad_alloc&) {
+      // The editor itself meets a full memory without ending (a figure is then not added);
+      // a recording from a pipe, held whole, may not fit.
+      std::cerr << "figedit: out of memory\n";
+      return kExitOutOfMemory;
+    }
+  }
+  return RunInWindow(options, nullptr);
+}

@@ -1,0 +1,21 @@
+// The program's runs on a drawing: figedit DRAWING in the window, and the pictures a drawing
+// or a recording ends on, exported without any display (--png, --svg).
+#pragma once
+
+#include <string>
+
+#include "editor/command_line.h"
+#include "replay/recording_source.h"
+
+namespace figedit {
+
+// figedit DRAWING: the drawing opened where it was left (or started), everything drawn kept
+// in its file as it comes, with undo and redo. The program's exit code.
+int RunDrawing(const CommandLine& options);
+
+// --png OUT.png and --svg OUT.svg of a replay or a drawing: no window, as fast as it goes.
+// Either path may be empty. The program's exit code.
+int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
+                  const std::string& svg_path);
+
+}  // namespace figedit
