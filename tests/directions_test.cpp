@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/raster/directions.h"
@@ -167,9 +168,12 @@ Direction LibraryDirection(int degrees) {
   return {c, s};
 }
 
+// A double's bits in hex, then its value, so distinct doubles never print alike.
 std::string Hex(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%a", v);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx (%.17g)", static_cast<unsigned long long>(bits), v);
   return text;
 }
 
