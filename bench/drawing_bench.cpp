@@ -77,6 +77,19 @@ Recording Drawing(int inputs, int figures) {
   return r;
 }
 
+// The process's resident memory now, in MB (Linux); 0 where it cannot be read.
+double ResidentMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb / 1024;
+}
+
 struct TempDrawing {
   explicit TempDrawing(const Recording& r) {
     char name[] = "/tmp/figedit-drawing-bench-XXXXXX";
@@ -180,8 +193,11 @@ BENCHMARK(BM_OpenDrawing)
 void BM_UndoRedo(benchmark::State& state) {
   const Recording r = Drawing(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   TempDrawing file(r);
+  const double resident_before = ResidentMb();
   Opened opened;
   if (!file.ok || !opened.Open(file.path)) state.SkipWithError("cannot open the drawing");
+  // What the open drawing holds: its history, the editor and the kept states.
+  state.counters["open_rss_MB"] = ResidentMb() - resident_before;
   double undo_seconds = 0;
   std::vector<std::uint8_t> copy(kScreenWidth * kScreenHeight);
   double limit_seconds = 0;
