@@ -194,7 +194,8 @@ stage run tests/run_script_test.sh
 stage unit ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -LE window
 stage window ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" -L window
 # The Windows build under wine, its pictures compared with this build's.
-stage windows scripts/windows-test.sh build/figedit
+# Bounded, so that a wine that hangs cannot take the whole run's time.
+stage windows timeout 1800 scripts/windows-test.sh build/figedit
 stage browser browser_tests
 stage asan-build build_asan
 stage asan ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs"

@@ -71,6 +71,8 @@ mkdir -p "$FIGEDIT_WINEPREFIX"
 WINEPREFIX=$FIGEDIT_WINEPREFIX wineserver -p
 "$wine_run" wineboot >/dev/null 2>&1
 trap 'WINEPREFIX=$FIGEDIT_WINEPREFIX wineserver -k 2>/dev/null' EXIT
+# Ended from outside (the test command's time limit): the server goes too.
+trap 'exit 124' TERM INT
 
 echo "--- cross-build"
 start=$SECONDS

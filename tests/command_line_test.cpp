@@ -158,7 +158,8 @@ TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
 }
 
 // The exit codes of --help's list ("  64   the command line ...").
-std::set<std::string> HelpExitCodes() {
+// (Unused where the manual page is not known to the build: the cross-build.)
+[[maybe_unused]] std::set<std::string> HelpExitCodes() {
   std::istringstream help(UsageText());
   std::set<std::string> codes;
   bool in_list = false;
@@ -175,7 +176,7 @@ std::set<std::string> HelpExitCodes() {
 }
 
 // The statuses of the manual page's EXIT STATUS section, each a ".B N" after ".TP".
-std::set<std::string> ManualPageExitCodes(std::istream& page) {
+[[maybe_unused]] std::set<std::string> ManualPageExitCodes(std::istream& page) {
   std::set<std::string> codes;
   bool in_section = false;
   std::string previous;
