@@ -23,6 +23,39 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+// The run the command line asks for.
+int Run(const CommandLine& options) {
+  const bool exporting = !options.PngPath.empty() || !options.SvgPath.empty();
+  if (!options.DrawingPath.empty() && !exporting) return RunDrawing(options);
+  if (!options.ReplayPath.empty() || !options.DrawingPath.empty()) {
+    const std::string& source =
+        options.ReplayPath.empty() ? options.DrawingPath : options.ReplayPath;
+    // A picture would replace the very recording it comes from.
+    for (const std::string* out : {&options.PngPath, &options.SvgPath}) {
+      if (!out->empty() && SameFile(source, *out)) {
+        return UsageError(Escaped(*out) +
+                          " is the recording the picture comes from; it would "
+                          "replace it");
+      }
+    }
+    if (!options.PngPath.empty() && options.PngPath == options.SvgPath) {
+      return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
+    }
+    LoadedRecording recording;
+    switch (LoadRecording(source, recording, std::cerr)) {
+      case LoadResult::Loaded:
+        break;
+      case LoadResult::CannotRead:
+        return kExitNoInput;
+      case LoadResult::Refused:
+        return kExitBadRecording;
+    }
+    if (exporting) return ReplayToFiles(recording, options.PngPath, options.SvgPath);
+    return RunInWindow(options, &recording);
+  }
+  return RunInWindow(options, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,42 +73,13 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
-  const bool exporting = !options.PngPath.empty() || !options.SvgPath.empty();
-  if (!options.DrawingPath.empty() && !exporting) return RunDrawing(options);
-  if (!options.ReplayPath.empty() || !options.DrawingPath.empty()) {
-    const std::string& source =
-        options.ReplayPath.empty() ? options.DrawingPath : options.ReplayPath;
-    // A picture would replace the very recording it comes from.
-    for (const std::string* out : {&options.PngPath, &options.SvgPath}) {
-      if (!out->empty() && SameFile(source, *out)) {
-        return UsageError(Escaped(*out) +
-                          " is the recording the picture comes from; it would "
-                          "replace it");
-      }
-    }
-    if (!options.PngPath.empty() && options.PngPath == options.SvgPath) {
-      return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
-    }
-    try {
-      LoadedRecording recording;
-      switch (LoadRecording(source, recording, std::cerr)) {
-        case LoadResult::Loaded:
-          break;
-        case LoadResult::CannotRead:
-          return kExitNoInput;
-        case LoadResult::Refused:
-          return kExitBadRecording;
-      }
-      if (!options.PngPath.empty() || !options.SvgPath.empty()) {
-        return ReplayToFiles(recording, options.PngPath, options.SvgPath);
-      }
-      return RunInWindow(options, &recording);
-    } catch (const std::bad_alloc&) {
-      // The editor itself meets a full memory without ending (a figure is then not added);
-      // a recording from a pipe, held whole, may not fit.
-      std::cerr << "figedit: out of memory\n";
-      return kExitOutOfMemory;
-    }
+  try {
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    // The editor itself meets a full memory without ending (a figure is then not added); a
+    // recording from a pipe, held whole, or a drawing's history may not fit. Files being
+    // written are closed as the stack unwinds, and a temporary one takes no name.
+    std::cerr << "figedit: out of memory\n";
+    return kExitOutOfMemory;
   }
-  return RunInWindow(options, nullptr);
 }

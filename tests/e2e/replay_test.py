@@ -822,6 +822,29 @@ def test_command_line(program):
                   f"memory ran out: {result.returncode} {said!r}")
         check(not os.path.exists(png), "a picture was written though memory ran out")
 
+        # So is a drawing whose history does not fit (a million inputs, with the editor's
+        # states kept along them), and the drawing is left as it is.
+        big = os.path.join(folder, "big.fig")
+        with open(big, "w") as f:
+            f.write("figedit recording 1\nseed 1\n")
+            f.writelines(f"{i} mouse 0 {100 + i % 300} {100 + i % 200}\n"
+                         for i in range(1, 1000001))
+            f.write("end 1000001\n")
+        with open(big, "rb") as f:
+            big_text = f.read()
+        result = subprocess.run(["bash", "-c", 'ulimit -v 60000 && exec "$0" "$1"', program, big],
+                                env=headless_env(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=60)
+        said = result.stderr.decode()
+        if "AddressSanitizer" not in said:
+            check(result.returncode == 71 and said == "figedit: out of memory\n",
+                  f"a drawing that does not fit: {result.returncode} {said!r}")
+        with open(big, "rb") as f:
+            check(f.read() == big_text, "a drawing that did not fit was changed")
+        check(not [n for n in os.listdir(folder) if n.startswith(".")],
+              f"a drawing that did not fit left {os.listdir(folder)}")
+        os.remove(big)
+
         # A file size limit fails the picture's write as a full disk does: said, with 73, the
         # older picture kept and nothing left beside it; it does not end figedit by a signal.
         kept = os.path.join(folder, "kept")
