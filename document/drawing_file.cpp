@@ -94,6 +94,7 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
     return Opened::Refused;
   }
   seed_ = header.Seed;
+  recorded_by_ = header.RecordedBy;
   const std::vector<std::uint64_t> header_lines{reader.Lines()};
   std::vector<std::uint64_t> lines;
   RecordedInput input;

@@ -38,6 +38,8 @@ class DrawingFile final : public HistoryStore {
   bool ReadOnly() const { return read_only_; }
   bool HeldElsewhere() const { return held_elsewhere_; }
   std::uint32_t Seed() const { return seed_; }
+  // The figedit its header names (empty for none, and for a drawing made now).
+  const std::string& RecordedBy() const { return recorded_by_; }
   // The inputs read, handed over once.
   std::vector<RecordedInput> TakeInputs() { return std::move(inputs_); }
 
@@ -63,6 +65,7 @@ class DrawingFile final : public HistoryStore {
   bool held_elsewhere_ = false;
   bool failed_ = false;
   std::uint32_t seed_ = 0;
+  std::string recorded_by_;
   std::vector<RecordedInput> inputs_;
   std::uint64_t header_end_ = 0;     // where the first input's line begins
   std::vector<std::uint64_t> ends_;  // where each input's line ends

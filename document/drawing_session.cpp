@@ -14,6 +14,7 @@
 #include "platform/quoted.h"
 #include "platform/safe_file.h"
 #include "platform/sdl/sdl_platform.h"
+#include "replay/recording_source.h"
 #include "replay/replayer.h"
 #include "replay/session.h"
 
@@ -78,6 +79,8 @@ int RunDrawing(const CommandLine& options) {
                 << "; it is not a drawing figedit can open, and was left as it is\n";
       return kExitBadRecording;
   }
+  // The drawing is replayed to where it was left: another version may show it otherwise.
+  std::cerr << OtherVersionWarning(Escaped(options.DrawingPath), file.RecordedBy());
   History history(file.Seed(), file.TakeInputs(), file.ReadOnly() ? nullptr : &file);
 
   SdlPlatform sdl;

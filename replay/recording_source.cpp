@@ -132,14 +132,17 @@ LoadResult LoadRecording(const std::string& path, LoadedRecording& loaded, std::
     }
     messages << "\n";
   }
-  if (!summary.RecordedBy.empty() && summary.RecordedBy != ProgramVersion()) {
-    messages << "figedit: warning: " << shown << " was recorded by figedit "
-             << Quoted(summary.RecordedBy) << " and is replayed by figedit " << ProgramVersion()
-             << "; what it shows may differ\n";
-  }
+  messages << OtherVersionWarning(shown, summary.RecordedBy);
   loaded.Source = std::move(source);
   loaded.Summary = std::move(summary);
   return LoadResult::Loaded;
+}
+
+std::string OtherVersionWarning(const std::string& shown_path, const std::string& recorded_by) {
+  if (recorded_by.empty() || recorded_by == ProgramVersion()) return "";
+  return "figedit: warning: " + shown_path + " was recorded by figedit " + Quoted(recorded_by) +
+         " and is replayed by figedit " + std::string(ProgramVersion()) +
+         "; what it shows may differ\n";
 }
 
 }  // namespace figedit

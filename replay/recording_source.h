@@ -31,4 +31,8 @@ enum class LoadResult {
 // when it was recorded by another version of figedit.
 LoadResult LoadRecording(const std::string& path, LoadedRecording& loaded, std::ostream& messages);
 
+// The warning line for a recording (or a drawing) that names another figedit than this one
+// in its header, about the file shown as shown_path; empty when it names this one or none.
+std::string OtherVersionWarning(const std::string& shown_path, const std::string& recorded_by);
+
 }  // namespace figedit

@@ -310,6 +310,37 @@ TEST_F(DrawingTest, AFileThatIsNoDrawingIsRefusedAndLeftAsItIs) {
   }
 }
 
+TEST_F(DrawingTest, ADrawingNamesTheFigeditThatMadeIt) {
+  const struct {
+    std::string Text;
+    std::string RecordedBy;
+    bool Warned;
+  } cases[] = {
+      {"figedit recording 1\n# recorded by figedit 0.9\nseed 1\n2 key 108\nend 3\n", "0.9", true},
+      {FormatHeader(1) + "2 key 108\nend 3\n", std::string(ProgramVersion()), false},
+      {"figedit recording 1\nseed 1\n2 key 108\nend 3\n", "", false},  // by hand
+      {"", "", false},                                                 // a new drawing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out << c.Text;
+    }
+    DrawingFile file;
+    ASSERT_EQ(file.Open(path_, 1), DrawingFile::Opened::Ready);
+    EXPECT_EQ(file.RecordedBy(), c.RecordedBy);
+    const std::string warning = OtherVersionWarning("d.fig", file.RecordedBy());
+    EXPECT_EQ(warning.empty(), !c.Warned) << warning;
+    if (c.Warned) {
+      EXPECT_EQ(warning,
+                "figedit: warning: d.fig was recorded by figedit '0.9' and is replayed "
+                "by figedit " +
+                    std::string(ProgramVersion()) + "; what it shows may differ\n");
+    }
+  }
+}
+
 TEST_F(DrawingTest, ASecondProgramOpensALockedDrawingReadOnly) {
   Session writer(path_, 3);
   writer.Run({Key('c'), Key('l')});

@@ -802,6 +802,15 @@ def test_command_line(program):
             with open(good, "rb") as f:
                 check(f.read() == good_text, f"{args}: the recording was changed")
 
+        # A drawing made by another figedit is opened with the same warning as its replay.
+        old_drawing = os.path.join(folder, "old.fig")
+        with open(old_drawing, "w") as f:
+            f.write("figedit recording 1\n# recorded by figedit 0.9\nseed 1\n2 key 108\nend 3\n")
+        rc, out, err = run(program, old_drawing)
+        check(err.startswith(f"figedit: warning: {old_drawing} was recorded by figedit '0.9' "
+                             "and is replayed by figedit "), f"an older drawing: {rc} {err!r}")
+        os.remove(old_drawing)
+
         # And a good one: no output but the picture, which shows the rectangle.
         rc, out, err = run(program, "--replay", good, "--png", png)
         check(rc == 0 and not out and not err, f"a good replay: {rc} {out!r} {err!r}")
