@@ -5,6 +5,7 @@
 // every pass; and a recording whose passes run into the billions replays in a few passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <sstream>

@@ -3,6 +3,7 @@
 // half-axes, so the fast paths ask the filter only where an end lies.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
