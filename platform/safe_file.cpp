@@ -37,6 +37,13 @@ void ReplacingFile::Reset(const std::string& path) {
 
 bool ReplacingFile::Open(const std::string& path) {
   Reset(path);
+  // No file can take a folder's name: said before anything is written, rather than when the
+  // finished file is renamed (a link to a folder is replaced as any link is).
+  std::error_code status_error;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, status_error))) {
+    error_ = std::make_error_code(std::errc::is_a_directory).message();
+    return false;
+  }
   bool is_device = false;
   const int code = os::OpenDevice(path, handle_, is_device);
   if (code != 0) return Fail(code);

@@ -225,6 +225,16 @@ TEST_F(SafeFileTest, APublishedFileGrowsUnderItsRealName) {
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"run.rec"});
 }
 
+TEST_F(SafeFileTest, AFolderAtTheTargetIsRefusedBeforeAnythingIsWritten) {
+  const fs::path target = folder_ / "run.rec";
+  fs::create_directory(target);
+  ReplacingFile file;
+  EXPECT_FALSE(file.Open(target.string()));
+  EXPECT_NE(file.Error().find("directory"), std::string::npos) << file.Error();
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"run.rec"});
+  EXPECT_TRUE(fs::is_directory(target));
+}
+
 TEST_F(SafeFileTest, CommitNewNeverReplacesAndWaitsForAnotherName) {
   const fs::path taken = folder_ / "a.png";
   const fs::path link = folder_ / "b.png";

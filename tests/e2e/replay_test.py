@@ -778,6 +778,8 @@ def test_command_line(program):
             (["--replay", "/dev/zero", "--png", png], 65, "/dev/zero:1: not a figedit recording"),
             (["--record", os.path.join(folder, "no", "such.rec")], 73,
              "cannot write the recording"),
+            # A folder is said before any window opens, not once the run has started.
+            (["--record", folder], 73, "Is a directory"),
             (["--replay", folder, "--png", png], 66, "Is a directory"),
             (["--replay", good, "--png", os.path.join(folder, "no", "out.png")], 73,
              "out.png: No such file or directory"),
