@@ -52,6 +52,15 @@ struct Rig {
       : random(seed), editor(EditorPlatform{*graph, keyboard, mouse, console, random}) {}
 };
 
+void AddFrame(Checksum& c, const Graph::Framebuffer& pixels) {
+  for (std::size_t i = 0; i < pixels.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, pixels.data() + i, 8);
+    c.value = (c.value ^ word) * 0x100000001b3u;
+    c.value ^= c.value >> 29;
+  }
+}
+
 std::uint64_t StateChecksum(const Rig& rig) {
   Checksum c;
   const Editor& e = rig.editor;
@@ -87,7 +96,7 @@ std::uint64_t StateChecksum(const Rig& rig) {
 struct Pinned {
   std::uint64_t frames = 0;
   std::uint64_t states = 0;
-  std::uint64_t shown = 0;  // frames the display was shown that had changed
+  std::uint64_t shown = 0;  // every frame the display shows, after every pass
   std::string per_pass;     // the top 16 bits of the running frame checksum, per pass
 };
 
@@ -98,7 +107,7 @@ Pinned RunSession(int n) {
   rig->mouse.x = 320;
   rig->mouse.y = 240;
   EXPECT_EQ(rig->editor.Init(), kExitOk);
-  Checksum frames, states;
+  Checksum frames, states, shown;
   Pinned out;
   static constexpr char kHex[] = "0123456789abcdef";
   const bool wild = n % 4 == 3;
@@ -142,20 +151,15 @@ Pinned RunSession(int n) {
       m.y = static_cast<std::uint16_t>(std::clamp(m.y + below(13) - 6, 0, 479));
     }
     rig->editor.Pass();
-    const Graph::Framebuffer& pixels = rig->graph->Pixels();
-    for (std::size_t i = 0; i < pixels.size(); i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, pixels.data() + i, 8);
-      frames.value = (frames.value ^ word) * 0x100000001b3u;
-      frames.value ^= frames.value >> 29;
-    }
+    AddFrame(frames, rig->graph->Pixels());
+    AddFrame(shown, rig->display.last_frame);
     states.Add(StateChecksum(*rig));
     const std::uint64_t top = frames.value >> 48;
     for (int d = 3; d >= 0; --d) out.per_pass += kHex[(top >> (4 * d)) & 15];
   }
   out.frames = frames.value;
   out.states = states.value;
-  out.shown = static_cast<std::uint64_t>(rig->display.presented);
+  out.shown = shown.value;
   rig->editor.Done();
   return out;
 }
@@ -171,11 +175,11 @@ TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
   if (std::getenv("FIGEDIT_PIN_RECORD") != nullptr) {
     std::string text =
         "# What tests/editor_pinned_test.cpp shows: per session its number, the checksums of\n"
-        "# every framebuffer and every state, the frames shown, then four hex digits a pass.\n";
+        "# every framebuffer, every state and every shown frame, then four hex digits a pass.\n";
     for (int n = 0; n < kSessions; ++n) {
       const Pinned p = RunSession(n);
-      text += std::to_string(n) + " " + Hex(p.frames) + " " + Hex(p.states) + " " +
-              std::to_string(p.shown) + " " + p.per_pass + "\n";
+      text += std::to_string(n) + " " + Hex(p.frames) + " " + Hex(p.states) + " " + Hex(p.shown) +
+              " " + p.per_pass + "\n";
     }
     std::string error;
     ASSERT_TRUE(WriteFileReplacing(path, text, error)) << path << ": " << error;
@@ -188,8 +192,7 @@ TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     int number = -1;
-    std::string frames, states, per_pass;
-    std::uint64_t shown = 0;
+    std::string frames, states, shown, per_pass;
     fields >> number >> frames >> states >> shown >> per_pass;
     ASSERT_TRUE(fields && number == n) << path << ": session " << n << " is not readable";
     const Pinned got = RunSession(n);
@@ -201,7 +204,7 @@ TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
       ADD_FAILURE() << "session " << n << ": the pixels first differ after pass " << pass;
     }
     EXPECT_EQ(Hex(got.states), states) << "session " << n << ": the states differ";
-    EXPECT_EQ(got.shown, shown) << "session " << n << ": another number of frames was shown";
+    EXPECT_EQ(Hex(got.shown), shown) << "session " << n << ": the shown frames differ";
     ++n;
   }
   EXPECT_EQ(n, kSessions) << path << " holds too few sessions";
