@@ -1,6 +1,9 @@
 #include "editor/damage_repair.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
+#include <unordered_map>
 
 #include "platform/null_display.h"
 
@@ -159,6 +162,264 @@ class DamageRepair::Layer {
   bool use_ = false;
 };
 
+// Per pixel of the screen, what drawing every figure but the current one leaves there: the
+// colour of the oldest of them that writes the pixel and that figure's serial, or kKeepPixel
+// and 0 where none does. A repair stores the pixels of the figures newer than the current
+// one, draws the current one cut to the damage, then stores those of the older ones: what
+// drawing them all newest to oldest leaves, at the cost of the damaged pixels however many
+// figures cross them. The editor changes only the current figure, so between two redraws
+// only the entries the list notes (those that were current, reindexed, added or deleted)
+// can differ from what the composite was made from; each of those that did is taken out and
+// put in again, and the figure that has become current is taken out.
+class DamageRepair::Composite {
+ public:
+  // False without memory for it.
+  bool Allocate() {
+    try {
+      colour_.assign(kPixels, kKeepPixel);
+      owner_.assign(kPixels, 0);
+      under_.resize(kPixels);
+      over_.resize(kPixels);
+      hole_.reserve(1024);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  void Forget() {
+    valid_ = false;
+    live_ = nullptr;
+  }
+
+  // Brings the composite up to the list and g's background, with the list's current figure
+  // left out. False, with the composite to be made again, when it cannot be (no memory, or
+  // the index cannot answer).
+  bool Update(FigureList& list, const Graph& g, Scratch& scratch) {
+    try {
+      if (DoUpdate(list, g, scratch)) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    Forget();
+    return false;
+  }
+
+  // Repairs r (on the screen), on g, which is repairing r.
+  void Repair(Graph& g, const ScreenRect& r) {
+    if (live_ == nullptr) {
+      g.StoreMasked(r, colour_.data() + Offset(r.X1, r.Y1), kScreenWidth);
+      return;
+    }
+    const std::uint32_t l = live_serial_;
+    const int w = r.X2 - r.X1 + 1;
+    for (int y = r.Y1; y <= r.Y2; ++y) {
+      const std::size_t at = Offset(r.X1, y);
+      const std::uint8_t* colour = colour_.data() + at;
+      const std::uint32_t* owner = owner_.data() + at;
+      const std::size_t row = static_cast<std::size_t>(y - r.Y1) * static_cast<std::size_t>(w);
+      SplitRow(colour, owner, static_cast<std::size_t>(w), l, under_.data() + row,
+               over_.data() + row);
+    }
+    g.StoreMasked(r, under_.data(), w);
+    if (live_->Fig->MayReach(r)) live_->Fig->Show(g);
+    g.StoreMasked(r, over_.data(), w);
+  }
+
+ private:
+  static constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+  struct Baked {
+    DrawState State;
+    ScreenRect Box;  // on the screen
+  };
+
+  // One row of a repair: the pixels of figures newer than serial l, and those of older ones.
+  // Without branches, so that the compiler can turn it into vector selects.
+  static void SplitRow(const std::uint8_t* __restrict colour, const std::uint32_t* __restrict owner,
+                       std::size_t n, std::uint32_t l, std::uint8_t* __restrict under,
+                       std::uint8_t* __restrict over) {
+    for (std::size_t x = 0; x < n; ++x) {
+      const std::uint32_t o = owner[x];
+      const std::uint8_t c = colour[x];
+      // Serials are at least 1, so o - 1 < l - 1 (unsigned) is 0 < o < l.
+      under[x] = o > l ? c : kKeepPixel;
+      over[x] = o - 1 < l - 1 ? c : kKeepPixel;
+    }
+  }
+
+  static std::size_t Offset(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+  }
+
+  bool DoUpdate(FigureList& list, const Graph& g, Scratch& scratch) {
+    // Serials have run out: they no longer tell figures apart.
+    if (list.NextSerial() == UINT32_MAX) return false;
+    const ListChanges changes = list.TakeChanges();
+    ListNode* const current = list.GetPos();
+    const std::uint16_t bk = g.GetBkColor();
+    scratch.black.SetBkColor(bk);
+    scratch.white.SetBkColor(bk);
+    if (!valid_ || changes.Overflow || bk != bk_) {
+      Rebuild(list, scratch, current);
+      bk_ = bk;
+    } else {
+      const auto deleted = [&](std::uint32_t serial) {
+        for (int i = 0; i < changes.Count; ++i) {
+          if (changes.Entries[i].Deleted && changes.Entries[i].Serial == serial) return true;
+        }
+        return false;
+      };
+      // What to put in again (in its state now) and what to take out.
+      ListNode* put[ListChanges::kMax + 1];
+      int puts = 0;
+      std::uint32_t take[ListChanges::kMax + 2];
+      int takes = 0;
+      const auto consider = [&](ListNode* node, std::uint32_t serial) {
+        if (deleted(serial) || node == current) return;
+        for (int i = 0; i < puts; ++i) {
+          if (put[i] == node) return;
+        }
+        const auto it = baked_.find(serial);
+        if (it == baked_.end()) {
+          put[puts++] = node;  // new, or current until now
+        } else if (!(it->second.State == node->Fig->State())) {
+          take[takes++] = serial;
+          put[puts++] = node;
+        }
+      };
+      for (int i = 0; i < changes.Count; ++i) {
+        if (!changes.Entries[i].Deleted)
+          consider(changes.Entries[i].Node, changes.Entries[i].Serial);
+      }
+      if (live_ != nullptr) consider(live_, live_serial_);
+      for (int i = 0; i < changes.Count; ++i) {
+        if (changes.Entries[i].Deleted && baked_.count(changes.Entries[i].Serial) != 0)
+          take[takes++] = changes.Entries[i].Serial;
+      }
+      if (current != nullptr && baked_.count(current->Serial) != 0) take[takes++] = current->Serial;
+      const auto left_out = [&](const ListNode* node) {
+        if (node == current) return true;
+        for (int i = 0; i < puts; ++i) {
+          if (put[i] == node) return true;
+        }
+        return false;
+      };
+      if (!TakeOut(list, take, takes, left_out, scratch)) return false;
+      for (int i = 0; i < puts; ++i) PutIn(*put[i], scratch);
+    }
+    valid_ = true;
+    live_ = current;
+    live_serial_ = current != nullptr ? current->Serial : 0;
+    return true;
+  }
+
+  void Rebuild(FigureList& list, Scratch& scratch, const ListNode* current) {
+    valid_ = false;
+    live_ = nullptr;
+    std::fill(colour_.begin(), colour_.end(), kKeepPixel);
+    std::fill(owner_.begin(), owner_.end(), 0);
+    baked_.clear();
+    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) {
+      if (p != current) PutIn(*p, scratch);
+    }
+  }
+
+  // Adds the figure in its state now: it takes the pixels it writes where no older figure
+  // does.
+  void PutIn(const ListNode& node, Scratch& scratch) {
+    const ScreenRect box = Intersection(node.Fig->Box(), kWholeScreen);
+    baked_[node.Serial] = Baked{node.Fig->State(), box};
+    if (box.Empty()) return;
+    node.Fig->Show(scratch.black);
+    node.Fig->Show(scratch.white);
+    const Graph::Framebuffer& black = scratch.black.Pixels();
+    const Graph::Framebuffer& white = scratch.white.Pixels();
+    const std::uint32_t serial = node.Serial;
+    for (int y = box.Y1; y <= box.Y2; ++y) {
+      for (std::size_t at = Offset(box.X1, y), end = Offset(box.X2, y); at <= end; ++at) {
+        const std::uint8_t k = black[at];
+        if (k != white[at]) continue;
+        const std::uint32_t o = owner_[at];
+        if (o == 0 || o > serial) {
+          owner_[at] = serial;
+          colour_[at] = k;
+        }
+      }
+    }
+    scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+  }
+
+  // Takes the figures out; where one of them was the oldest to write a pixel, the oldest of
+  // the figures left in that writes it takes the pixel. Those are all newer than the one
+  // taken out, and the index finds them.
+  template <class LeftOut>
+  bool TakeOut(FigureList& list, const std::uint32_t* take, int takes, const LeftOut& left_out,
+               Scratch& scratch) {
+    hole_.clear();
+    ScreenRect hb;  // the box of the hole
+    std::uint32_t oldest = UINT32_MAX;
+    for (int t = 0; t < takes; ++t) {
+      const auto it = baked_.find(take[t]);
+      if (it == baked_.end()) continue;
+      const ScreenRect box = it->second.Box;
+      baked_.erase(it);
+      const std::uint32_t serial = take[t];
+      for (int y = box.Y1; y <= box.Y2; ++y) {
+        for (int x = box.X1; x <= box.X2; ++x) {
+          const std::size_t at = Offset(x, y);
+          if (owner_[at] != serial) continue;
+          owner_[at] = 0;
+          colour_[at] = kKeepPixel;
+          hole_.push_back(static_cast<std::uint32_t>(at));
+          hb = Union(hb, ScreenRect{x, y, x, y});
+        }
+      }
+      oldest = std::min(oldest, serial);
+    }
+    if (hole_.empty()) return true;
+    if (!list.Reaching(hb, candidates_)) return false;
+    scratch.black.BeginRepair(hb);
+    scratch.white.BeginRepair(hb);
+    const Graph::Framebuffer& black = scratch.black.Pixels();
+    const Graph::Framebuffer& white = scratch.white.Pixels();
+    // Oldest first, so the first to write a pixel of the hole keeps it.
+    for (std::size_t c = candidates_.size(); c-- > 0 && !hole_.empty();) {
+      const ListNode* p = candidates_[c];
+      if (p->Serial <= oldest || left_out(p) || !p->Fig->MayReach(hb)) continue;
+      const ScreenRect box = Intersection(p->Fig->Box(), hb);
+      if (box.Empty()) continue;
+      p->Fig->Show(scratch.black);
+      p->Fig->Show(scratch.white);
+      for (std::size_t h = 0; h < hole_.size();) {
+        const std::uint32_t at = hole_[h];
+        if (black[at] == white[at]) {
+          owner_[at] = p->Serial;
+          colour_[at] = black[at];
+          hole_[h] = hole_.back();
+          hole_.pop_back();
+        } else {
+          ++h;
+        }
+      }
+      scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
+      scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    }
+    scratch.black.EndRepair();
+    scratch.white.EndRepair();
+    return true;
+  }
+
+  std::vector<std::uint8_t> colour_;
+  std::vector<std::uint32_t> owner_;
+  std::unordered_map<std::uint32_t, Baked> baked_;  // the figures in it, by serial
+  ListNode* live_ = nullptr;                        // the current figure, left out
+  std::uint32_t live_serial_ = 0;
+  bool valid_ = false;
+  std::uint16_t bk_ = 0;
+  std::vector<std::uint32_t> hole_;  // pixels whose oldest figure was taken out
+  std::vector<FigureList::Position> candidates_;
+  std::vector<std::uint8_t> under_, over_;  // a repair's pixels under and over the current
+};
+
 DamageRepair::DamageRepair(Graph& g, const std::array<ScreenRect, kLayerCount>& layered)
     : graph_(g) {
   for (int l = 0; l < kLayerCount; ++l) {
@@ -171,6 +432,7 @@ DamageRepair::~DamageRepair() = default;
 
 void DamageRepair::Forget() {
   for (const auto& layer : layers_) layer->Forget();
+  if (composite_ != nullptr) composite_->Forget();
 }
 
 void DamageRepair::Redraw(FigureList& list, bool full) {
@@ -184,15 +446,33 @@ void DamageRepair::Redraw(FigureList& list, bool full) {
 void DamageRepair::DrawAll(FigureList& list) {
   last_repaired_.Clear();
   last_repaired_.Add(kWholeScreen);
-  const FigureList::Position saved = list.GetPos();
-  list.First();
-  Figure* figure = nullptr;
-  std::uint8_t kind = 0;
-  while (list.GetCurrent(figure, kind)) {
-    figure->Show(graph_);
-    list.Next();
+  // Walked without moving the current position, which the list would note as a change.
+  for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) p->Fig->Show(graph_);
+}
+
+bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
+  if (no_composite_) return false;
+  if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) Scratch);
+  if (composite_ == nullptr) {
+    composite_.reset(new (std::nothrow) Composite);
+    if (composite_ != nullptr && !composite_->Allocate()) composite_.reset();
   }
-  list.SetPos(saved);
+  if (scratch_ == nullptr || composite_ == nullptr) {
+    no_composite_ = true;
+    composite_.reset();
+    return false;
+  }
+  if (!composite_->Update(list, graph_, *scratch_)) return false;
+  last_repaired_ = damage;
+  for (const ScreenRect& r : damage) {
+    graph_.BeginRepair(r);
+    composite_->Repair(graph_, r);
+    graph_.EndRepair();
+    ++layer_stores_;
+  }
+  // The pen as the full walk leaves it: the oldest figure's.
+  if (list.Tail() != nullptr) list.Tail()->Fig->SetDrawColor(graph_, list.Tail()->Fig->Color);
+  return true;
 }
 
 bool DamageRepair::Bounded(FigureList& list) {
@@ -204,6 +484,7 @@ bool DamageRepair::Bounded(FigureList& list) {
       port.Y1 != kWholeScreen.Y1 || port.X2 != kWholeScreen.X2 || port.Y2 != kWholeScreen.Y2) {
     return false;
   }
+  if (FromComposite(list, damage)) return true;
   // Everything that can fail comes before the first pixel is repaired. A rectangle inside
   // a layer's region is repaired from the layer; one that only crosses it is drawn, since
   // cutting it into pieces would draw the figures crossing several pieces once for each.

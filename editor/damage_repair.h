@@ -3,6 +3,9 @@
 // oldest, so every pixel ends as drawing all the figures would leave it. Over the status
 // line and the colour square, which every Tab and Space write and where thousands of
 // figures may cross, a repair stores a cached layer of what those figures draw there.
+// Before either, a repair stores from a composite of what every figure but the current one
+// draws, kept up to date as figures change, and draws only the current figure between the
+// figures under and over it.
 #pragma once
 
 #include <array>
@@ -42,10 +45,13 @@ class DamageRepair {
 
  private:
   class Layer;
+  class Composite;
   struct Scratch;
 
   // The redraw bounded to the damage. False, having drawn nothing, where it cannot be.
   bool Bounded(FigureList& list);
+  // The same from the composite; false, having drawn nothing, when it cannot serve.
+  bool FromComposite(FigureList& list, const DamageRegion& damage);
   void DrawAll(FigureList& list);
 
   Graph& graph_;
@@ -55,6 +61,8 @@ class DamageRepair {
   std::array<std::unique_ptr<Layer>, kLayerCount> layers_;
   // Made when a layer is first met; without memory for it no layer is built.
   std::unique_ptr<Scratch> scratch_;
+  std::unique_ptr<Composite> composite_;
+  bool no_composite_ = false;  // memory for it ran out
   std::uint64_t layer_stores_ = 0;
 };
 

@@ -54,6 +54,7 @@ void FigureList::CopyFrom(const FigureList& other) {
 void FigureList::Reindex(Position position) {
   if (position == nullptr) return;
   ++changes_;
+  Note(position, false);
   index_.Update(*position, position->Fig->Box());
 }
 
@@ -74,6 +75,10 @@ bool FigureList::Add(std::uint8_t kind, std::uint16_t colour) {
   // Link in front and make current.
   ListNode* const raw = LinkInFront(std::move(node));
   current_ = raw;
+  raw->Serial = next_serial_;
+  // Past the last serial every entry is noted as changed from then on.
+  if (next_serial_ != UINT32_MAX) ++next_serial_;
+  Note(raw, false);
   // Not drawn yet: the next redraw shows it there.
   const ScreenRect box = raw->Fig->Box();
   ++changes_;
@@ -98,6 +103,8 @@ void FigureList::DeleteCurrent() {
     tail_ = newer;
 
   current_ = older != nullptr ? older : newer;
+  Note(removed.get(), true);
+  Note(current_, false);
   ++changes_;
   index_.Remove(*removed);
   if (removed->Fig != nullptr) removed->Fig->Hide(graph_);
@@ -106,6 +113,7 @@ void FigureList::DeleteCurrent() {
 bool FigureList::Next() {
   if (current_ == nullptr) return false;
   current_ = current_->Next.get();
+  Note(current_, false);
   return true;
 }
 

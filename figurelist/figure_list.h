@@ -18,6 +18,22 @@ struct ListNode {
   std::unique_ptr<ListNode> Next;  // the next older entry, owned
   ListNode* Prev = nullptr;        // the next newer entry
   std::uint32_t IndexSlot = 0;     // where the list's index keeps it
+  std::uint32_t Serial = 0;        // grows with every Add: older figures have smaller ones
+};
+
+// The entries that may have changed since a redraw last asked: every entry that has been
+// current (the editor changes only the current figure) or reindexed, and those deleted.
+// Past kMax entries it only says that there were more.
+struct ListChanges {
+  static constexpr int kMax = 8;
+  struct Entry {
+    ListNode* Node;  // not to be followed when its serial is among the deleted
+    std::uint32_t Serial;
+    bool Deleted;
+  };
+  Entry Entries[kMax];
+  int Count = 0;
+  bool Overflow = false;
 };
 
 class FigureList {
@@ -40,11 +56,17 @@ class FigureList {
   // Removes the current entry, hiding its figure; the next older (or else the next newer)
   // entry becomes current.
   void DeleteCurrent();
-  void First() { current_ = head_.get(); }
+  void First() {
+    current_ = head_.get();
+    Note(current_, false);
+  }
   bool Next();
   bool GetCurrent(Figure*& figure, std::uint8_t& kind) const;
   Position GetPos() const { return current_; }
-  void SetPos(Position position) { current_ = position; }
+  void SetPos(Position position) {
+    current_ = position;
+    Note(current_, false);
+  }
 
   // Becomes a copy of other: clones of its figures in the same order, the same entry
   // current. Nothing is drawn; the old figures are destroyed without being hidden.
@@ -61,6 +83,15 @@ class FigureList {
   // Counts adds, deletions and Reindex calls: while it stays the same, Reaching finds the
   // same entries for the same rectangle.
   std::uint64_t Changes() const { return changes_; }
+  // The entries that may have changed since the last call, and a fresh start.
+  ListChanges TakeChanges() {
+    const ListChanges taken = noted_;
+    noted_.Count = 0;
+    noted_.Overflow = false;
+    return taken;
+  }
+  // The serial the next Add gives.
+  std::uint32_t NextSerial() const { return next_serial_; }
 
   // For tests and benchmarks.
   Position Head() const { return head_.get(); }
@@ -76,8 +107,23 @@ class FigureList {
   std::unique_ptr<ListNode> head_;
   ListNode* tail_ = nullptr;
   ListNode* current_ = nullptr;
+  void Note(ListNode* node, bool deleted) {
+    if (node == nullptr) return;
+    if (noted_.Count > 0) {
+      const ListChanges::Entry& last = noted_.Entries[noted_.Count - 1];
+      if (last.Node == node && last.Serial == node->Serial && last.Deleted == deleted) return;
+    }
+    if (noted_.Count == ListChanges::kMax) {
+      noted_.Overflow = true;
+      return;
+    }
+    noted_.Entries[noted_.Count++] = {node, node->Serial, deleted};
+  }
+
   FigureIndex index_;
   std::uint64_t changes_ = 0;
+  std::uint32_t next_serial_ = 1;
+  ListChanges noted_;
 };
 
 }  // namespace figedit

@@ -98,14 +98,21 @@ void Graph::StoreMasked(const ScreenRect& r, const std::uint8_t* source, int str
   Touched(r.X1, r.Y1, r.X2, r.Y2);
   const int x1 = std::max(r.X1, clip_.X1), x2 = std::min(r.X2, clip_.X2);
   const int y1 = std::max(r.Y1, clip_.Y1), y2 = std::min(r.Y2, clip_.Y2);
+  // Row by row in a loop without branches, which the compiler turns into vector selects;
+  // the changed mark is worked out alongside.
+  std::uint8_t differ = 0;
   for (int y = y1; y <= y2; ++y) {
-    const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(y - r.Y1) * stride;
-    for (int x = x1; x <= x2; ++x) {
-      const std::uint8_t v = row[x - r.X1];
-      if (v == kKeepPixel) continue;
-      PutPixelClipped(x, y, static_cast<std::uint8_t>(v & 0x0F));
+    const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(y - r.Y1) * stride + (x1 - r.X1);
+    std::uint8_t* out = pixels_.data() + static_cast<std::size_t>(y) * kScreenWidth + x1;
+    for (int x = 0; x <= x2 - x1; ++x) {
+      const std::uint8_t v = row[x];
+      const std::uint8_t old = out[x];
+      const std::uint8_t now = v == kKeepPixel ? old : static_cast<std::uint8_t>(v & 0x0F);
+      differ |= static_cast<std::uint8_t>(old ^ now);
+      out[x] = now;
     }
   }
+  changed_ = changed_ || differ != 0;
 }
 
 void Graph::InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view /*path*/) {
