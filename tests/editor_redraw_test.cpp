@@ -318,5 +318,44 @@ TEST(BoundedRedrawTest, StatusLineAndColourSquareCrowdedWithFiguresShowWhatTheFu
   }
 }
 
+// Hundreds of figures where Add puts them, all overlapping: the repairs store what every
+// figure but the current one draws, kept as figures change, so every way the current figure
+// changes hands must leave exactly the full redraw's pixels: Tab through every figure and
+// the pass with none, Space on each, the oldest deleted (its newer neighbour becomes
+// current), presses on old and new figures and on empty ground, drags, keys and 'b'.
+TEST(BoundedRedrawTest, CrowdShowsWhatTheFullRedrawShowsWhicheverFigureIsCurrent) {
+  Twins twins;
+  Script script(31);
+  for (int i = 0; i < 250 && !script.failed; ++i) script.Add(twins);
+  const auto count = [&] { return static_cast<int>(twins.Bounded().Figures().size()); };
+  // Tab all the way round, twice, with Space and a key step on some.
+  for (int i = 0; i < 2 * (count() + 1) && !script.failed; ++i) {
+    script.Key(twins, kKeyTab);
+    if (i % 3 == 0) script.Key(twins, kKeySpace);
+    if (i % 7 == 0) script.Extended(twins, kScanRight);
+  }
+  // Delete the oldest figures one by one: Tab to the end, then Del.
+  for (int round = 0; round < 5 && !script.failed; ++round) {
+    while (twins.Bounded().CurrentIndex() != count() - 1 && !script.failed)
+      script.Key(twins, kKeyTab);
+    script.Extended(twins, kScanDel);
+    script.Mouse(twins, 0, 320 + round, 240);
+  }
+  // Presses on figures from the oldest to the newest, each followed by a short drag.
+  for (int i = 0; i < 60 && !script.failed; ++i) {
+    const int n = count();
+    const Figure& f = twins.Bounded().Fig(static_cast<std::size_t>(n - 1 - (i * 7) % n));
+    script.Mouse(twins, kLeftButton, f.X, f.Y);
+    for (int k = 0; k < 4 && !script.failed; ++k)
+      script.Mouse(twins, kLeftButton, f.X + script.U(-9, 9), f.Y + script.U(-9, 9));
+    script.Mouse(twins, 0, twins.Bounded().mouse.x, twins.Bounded().mouse.y);
+    if (i % 10 == 0) script.Key(twins, 'b');
+  }
+  const std::uint64_t stores = twins.Bounded().editor.LayerStores();
+  for (int i = 0; i < 1500 && !script.failed; ++i) script.Step(twins, 250);
+  // The pointer's moves were repaired from the composite.
+  EXPECT_GT(twins.Bounded().editor.LayerStores(), stores + 200);
+}
+
 }  // namespace
 }  // namespace figedit

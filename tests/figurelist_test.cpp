@@ -308,5 +308,54 @@ TEST(FigureListLifetimeTest, LongListIsDestroyedWithoutDeepRecursion) {
   EXPECT_TRUE(ok);
 }
 
+// What the list notes for a redraw: every entry that became current, was reindexed, added
+// or deleted, each once in a row, and past the limit only that there were more.
+TEST_F(FigureListTest, NotesTheEntriesThatMayHaveChanged) {
+  for (int i = 0; i < 4; ++i) AddLineAt(i * 10, static_cast<std::uint16_t>(i + 1));
+  const ListChanges added = list.TakeChanges();
+  ASSERT_EQ(added.Count, 4);
+  EXPECT_FALSE(added.Overflow);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(added.Entries[i].Deleted);
+    // Serials grow with every Add: the newest has the largest.
+    if (i > 0) {
+      EXPECT_GT(added.Entries[i].Serial, added.Entries[i - 1].Serial);
+    }
+  }
+  EXPECT_EQ(list.TakeChanges().Count, 0) << "taking them starts afresh";
+
+  // Walking: First, then Next twice; the entries met, in order.
+  list.First();
+  list.Next();
+  list.Next();
+  ListChanges walked = list.TakeChanges();
+  ASSERT_EQ(walked.Count, 3);
+  EXPECT_EQ(walked.Entries[0].Node, list.Head());
+  EXPECT_EQ(walked.Entries[2].Node, list.GetPos());
+
+  // The same position again, or a reindex of it, is one entry.
+  list.SetPos(list.GetPos());
+  list.Reindex(list.GetPos());
+  EXPECT_EQ(list.TakeChanges().Count, 1);
+
+  // Deleting the current entry notes it as deleted and its successor as current.
+  const std::uint32_t gone = list.GetPos()->Serial;
+  list.DeleteCurrent();
+  const ListChanges deleted = list.TakeChanges();
+  ASSERT_EQ(deleted.Count, 2);
+  EXPECT_TRUE(deleted.Entries[0].Deleted);
+  EXPECT_EQ(deleted.Entries[0].Serial, gone);
+  EXPECT_EQ(deleted.Entries[1].Node, list.GetPos());
+
+  // A walk of more entries than the limit says only that there were more.
+  for (int i = 0; i < ListChanges::kMax; ++i) AddLineAt(i, 1);
+  list.TakeChanges();
+  list.First();
+  while (list.Next()) {
+  }
+  EXPECT_TRUE(list.TakeChanges().Overflow);
+  EXPECT_FALSE(list.TakeChanges().Overflow);
+}
+
 }  // namespace
 }  // namespace figedit
