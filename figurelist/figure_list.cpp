@@ -44,10 +44,15 @@ void FigureList::CopyFrom(const FigureList& other) {
   for (const ListNode* from = other.tail_; from != nullptr; from = from->Prev) {
     auto node = std::make_unique<ListNode>();
     node->Fig = from->Fig->Clone();
+    node->Serial = from->Serial;
     ListNode* const raw = LinkInFront(std::move(node));
     index_.Insert(*raw, raw->Fig->Box());
     if (from == other.current_) current_ = raw;
   }
+  next_serial_ = other.next_serial_;
+  // Every entry is new to whoever asks what changed.
+  noted_.Count = 0;
+  noted_.Overflow = true;
   ++changes_;
 }
 
