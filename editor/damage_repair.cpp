@@ -173,30 +173,19 @@ class DamageRepair::Layer {
 // put in again, and the figure that has become current is taken out.
 class DamageRepair::Composite {
  public:
-  // False without memory for it.
-  bool Allocate() {
-    try {
-      colour_.assign(kPixels, kKeepPixel);
-      owner_.assign(kPixels, 0);
-      under_.resize(kPixels);
-      over_.resize(kPixels);
-      hole_.reserve(1024);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  }
   void Forget() {
     valid_ = false;
     live_ = nullptr;
   }
+  bool Valid() const { return valid_; }
+  bool HasLive() const { return live_ != nullptr; }
 
   // Brings the composite up to the list and g's background, with the list's current figure
   // left out. False, with the composite to be made again, when it cannot be (no memory, or
-  // the index cannot answer).
-  bool Update(FigureList& list, const Graph& g, Scratch& scratch) {
+  // the index cannot answer) or would have to be made again from every figure and may not.
+  bool Update(FigureList& list, const Graph& g, Scratch& scratch, bool may_rebuild) {
     try {
-      if (DoUpdate(list, g, scratch)) return true;
+      if (DoUpdate(list, g, scratch, may_rebuild)) return true;
     } catch (const std::bad_alloc&) {
     }
     Forget();
@@ -249,7 +238,7 @@ class DamageRepair::Composite {
     return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
   }
 
-  bool DoUpdate(FigureList& list, const Graph& g, Scratch& scratch) {
+  bool DoUpdate(FigureList& list, const Graph& g, Scratch& scratch, bool may_rebuild) {
     // Serials have run out: they no longer tell figures apart.
     if (list.NextSerial() == UINT32_MAX) return false;
     const ListChanges changes = list.TakeChanges();
@@ -258,6 +247,12 @@ class DamageRepair::Composite {
     scratch.black.SetBkColor(bk);
     scratch.white.SetBkColor(bk);
     if (!valid_ || changes.Overflow || bk != bk_) {
+      if (!may_rebuild) return false;
+      // The planes are made the first time they are needed.
+      colour_.resize(kPixels);
+      owner_.resize(kPixels);
+      under_.resize(kPixels);
+      over_.resize(kPixels);
       Rebuild(list, scratch, current);
       bk_ = bk;
     } else {
@@ -450,19 +445,44 @@ void DamageRepair::DrawAll(FigureList& list) {
   for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) p->Fig->Show(graph_);
 }
 
+namespace {
+
+// Rough costs, for choosing between the composite and drawing the figures: drawing one
+// figure cut to the damage, tenths of a nanosecond per pixel stored from the composite (with
+// and without a current figure between), making the composite (clearing it, and each figure).
+constexpr std::uint64_t kDrawNs = 60;
+constexpr std::uint64_t kStoreNs = 12;
+constexpr std::uint64_t kLiveStoreNs = 30;
+constexpr std::uint64_t kRebuildNs = 200000;
+constexpr std::uint64_t kPutInNs = 3000;
+
+}  // namespace
+
 bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
   if (no_composite_) return false;
-  if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) Scratch);
+  if (composite_ == nullptr) composite_.reset(new (std::nothrow) Composite);
   if (composite_ == nullptr) {
-    composite_.reset(new (std::nothrow) Composite);
-    if (composite_ != nullptr && !composite_->Allocate()) composite_.reset();
-  }
-  if (scratch_ == nullptr || composite_ == nullptr) {
     no_composite_ = true;
-    composite_.reset();
     return false;
   }
-  if (!composite_->Update(list, graph_, *scratch_)) return false;
+  // Making the composite from every figure costs about as much as this many redraws of the
+  // figures reaching the damage cost together; until they have, a lost composite (a new
+  // list, a copied editor, another background) is not made again, so a few passes after it
+  // are not made slower by it.
+  const std::uint64_t figures = list.Indexed();
+  const std::uint64_t walk_ns = kDrawNs * figures;
+  if (!composite_->Valid()) debt_ns_ += walk_ns;
+  const bool may_rebuild = debt_ns_ >= kRebuildNs + kPutInNs * figures;
+  if (!composite_->Valid() && !may_rebuild) return false;
+  if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) Scratch);
+  if (scratch_ == nullptr || !composite_->Update(list, graph_, *scratch_, may_rebuild))
+    return false;
+  debt_ns_ = 0;
+  // Where the damage is large and the figures few, drawing them costs less than the
+  // composite's stores; the composite stays up to date all the same.
+  std::uint64_t area = 0;
+  for (const ScreenRect& r : damage) area += static_cast<std::uint64_t>(r.Area());
+  if (area * (composite_->HasLive() ? kLiveStoreNs : kStoreNs) > walk_ns * 10) return false;
   last_repaired_ = damage;
   for (const ScreenRect& r : damage) {
     graph_.BeginRepair(r);

@@ -63,6 +63,7 @@ class DamageRepair {
   std::unique_ptr<Scratch> scratch_;
   std::unique_ptr<Composite> composite_;
   bool no_composite_ = false;  // memory for it ran out
+  std::uint64_t debt_ns_ = 0;  // what redraws without it have cost, roughly, since it was lost
   std::uint64_t layer_stores_ = 0;
 };
 

@@ -90,6 +90,8 @@ class FigureList {
     noted_.Overflow = false;
     return taken;
   }
+  // How many figures the index holds: the list's length while the index is usable.
+  std::size_t Indexed() const { return index_.Size(); }
   // The serial the next Add gives.
   std::uint32_t NextSerial() const { return next_serial_; }
 
