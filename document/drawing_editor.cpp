@@ -13,6 +13,10 @@ namespace {
 // How often the editor's state is kept: undo and redo replay at most about this many inputs
 // from the nearest kept state. And how much the kept states may take together.
 constexpr std::size_t kSnapshotEvery = 128;
+// A replay keeps states that often only over the last stretch of this many inputs; before
+// it, every kSparseEvery.
+constexpr std::size_t kDenseSpan = 8192;
+constexpr std::size_t kSparseEvery = 8192;
 constexpr std::size_t kSnapshotBytes = std::size_t{48} << 20;
 // About what one figure of a kept state takes: its node, the figure and its index record.
 constexpr std::size_t kBytesPerFigure = 160;
@@ -155,8 +159,11 @@ int DrawingEditor::Rebuild() {
     std::uint64_t codes = 0;
     while (steps.Next() && editor_->Pass()) {
       while (done < target && inputs[done].Pass <= clock_.Pass) codes += CodesOf(inputs[done++]);
+      // Dense near the end, where undo goes first; far from it, sparse, as the bound would
+      // leave them anyway.
       const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back().Inputs;
-      if (done >= kept + kSnapshotEvery && input.Taken() == codes) TakeSnapshot(done);
+      const std::size_t every = target - done <= kDenseSpan ? kSnapshotEvery : kSparseEvery;
+      if (done >= kept + every && input.Taken() == codes) TakeSnapshot(done);
     }
   }
   GoLive();
