@@ -12,7 +12,7 @@ namespace {
 
 // How often the editor's state is kept: undo and redo replay at most about this many inputs
 // from the nearest kept state. And how much the kept states may take together.
-constexpr std::size_t kSnapshotEvery = 128;
+constexpr std::size_t kSnapshotEvery = 32;
 // A replay keeps states that often only over the last stretch of this many inputs; before
 // it, every kSparseEvery.
 constexpr std::size_t kDenseSpan = 8192;
