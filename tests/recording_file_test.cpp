@@ -18,28 +18,13 @@
 
 #include "platform/headless/headless.h"
 #include "replay/recorder.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 
 namespace figedit {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class RecordingFileTest : public ::testing::Test {
  protected:

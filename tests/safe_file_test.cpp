@@ -20,6 +20,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/png.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 
 namespace figedit {
@@ -27,25 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void Put(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in folder, sorted, so a test sees what was left behind.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class SafeFileTest : public ::testing::Test {
