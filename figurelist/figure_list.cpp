@@ -31,6 +31,7 @@ ListNode* FigureList::LinkInFront(std::unique_ptr<ListNode> node) {
   node->Next = std::move(head_);
   node->Prev = nullptr;
   head_ = std::move(node);
+  ++count_;
   return raw;
 }
 
@@ -40,6 +41,7 @@ void FigureList::CopyFrom(const FigureList& other) {
   while (head_ != nullptr) head_ = std::move(head_->Next);
   tail_ = nullptr;
   current_ = nullptr;
+  count_ = 0;
   // Oldest first, each linked in front as Add links it, so the index orders them alike.
   for (const ListNode* from = other.tail_; from != nullptr; from = from->Prev) {
     auto node = std::make_unique<ListNode>();
@@ -106,6 +108,7 @@ void FigureList::DeleteCurrent() {
     older->Prev = newer;
   else
     tail_ = newer;
+  --count_;
 
   current_ = older != nullptr ? older : newer;
   Note(removed.get(), true);
@@ -127,12 +130,6 @@ bool FigureList::GetCurrent(Figure*& figure, std::uint8_t& kind) const {
   figure = current_->Fig.get();
   kind = figure->Kind();
   return true;
-}
-
-std::size_t FigureList::Count() const {
-  std::size_t n = 0;
-  for (const ListNode* p = head_.get(); p != nullptr; p = p->Next.get()) ++n;
-  return n;
 }
 
 }  // namespace figedit

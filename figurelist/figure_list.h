@@ -98,7 +98,7 @@ class FigureList {
   // For tests and benchmarks.
   Position Head() const { return head_.get(); }
   Position Tail() const { return tail_; }
-  std::size_t Count() const;
+  std::size_t Count() const { return count_; }
 
  private:
   // Links node in front of the newest entry; the current position stays.
@@ -109,6 +109,7 @@ class FigureList {
   std::unique_ptr<ListNode> head_;
   ListNode* tail_ = nullptr;
   ListNode* current_ = nullptr;
+  std::size_t count_ = 0;
   void Note(ListNode* node, bool deleted) {
     if (node == nullptr) return;
     if (noted_.Count > 0) {
