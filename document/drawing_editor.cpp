@@ -217,19 +217,14 @@ bool DrawingEditor::Pass() {
   return going;
 }
 
-bool DrawingEditor::Undo() {
+bool DrawingEditor::Undo() { return Step(&History::Undo); }
+
+bool DrawingEditor::Redo() { return Step(&History::Redo); }
+
+bool DrawingEditor::Step(bool (History::*move)()) {
   // A press is one action through its release: it is undone once it is whole.
   if ((live_buttons_ & (kLeftButton | kRightButton)) != 0) return false;
-  if (!history_.Undo()) return false;
-  Rebuild();
-  KeepPointer();
-  graph_->ShowFrame();
-  return true;
-}
-
-bool DrawingEditor::Redo() {
-  if ((live_buttons_ & (kLeftButton | kRightButton)) != 0) return false;
-  if (!history_.Redo()) return false;
+  if (!(history_.*move)()) return false;
   Rebuild();
   KeepPointer();
   graph_->ShowFrame();

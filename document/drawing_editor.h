@@ -130,6 +130,8 @@ class DrawingEditor {
   // The latest kept state at or before `inputs` inputs; null when none.
   const Snapshot* SnapshotBefore(std::size_t inputs) const;
   void DropSnapshotsAfter(std::size_t inputs);
+  // Undo or redo: moves the history by `move`, then rebuilds and shows the editor.
+  bool Step(bool (History::*move)());
 
   // A new editor on a new surface, reading the switched ports.
   void MakeEditor(Console& console);
