@@ -31,19 +31,14 @@ DrawingEditor::DrawingEditor(const LivePorts& live, History& history)
     : live_(live), history_(history), display_(live.display) {}
 
 DrawingEditor::~DrawingEditor() {
-  // The kept states' figures go without being drawn over: the surfaces are thrown away.
-  if (!snapshots_.empty()) {
-    StdRandom random;
-    FigureList none(*snapshots_.front().graph, random);
-    for (Snapshot& s : snapshots_) s.editor->List()->CopyFrom(none);
-  }
   snapshots_.clear();
   // The editor goes before the surface it draws on.
   editor_.reset();
 }
 
 void DrawingEditor::TakeSnapshot(std::size_t inputs) {
-  Snapshot s;
+  auto kept = std::make_unique<Snapshot>();
+  Snapshot& s = *kept;
   s.Inputs = inputs;
   s.Pass = clock_.Pass;
   s.graph = std::make_unique<Graph>(no_display_);
@@ -56,40 +51,40 @@ void DrawingEditor::TakeSnapshot(std::size_t inputs) {
   *s.random = *random_;
   s.Bytes = sizeof(Graph) + sizeof(Editor) + kBytesPerFigure * editor_->List()->Count();
   snapshot_bytes_ += s.Bytes;
-  snapshots_.push_back(std::move(s));
+  snapshots_.push_back(std::move(kept));
   // Over the bound, a kept state goes: the one whose loss leaves the shortest stretch
   // without one for its age, so they stay dense near the end, where undo goes first, and
   // thin out further back. The newest always stays.
   while (snapshot_bytes_ > kSnapshotBytes && snapshots_.size() > 1) {
-    const std::size_t newest = snapshots_.back().Inputs;
+    const std::size_t newest = snapshots_.back()->Inputs;
     std::size_t drop = 0;
     double lowest = 0;
     for (std::size_t i = 0; i + 1 < snapshots_.size(); ++i) {
-      const std::size_t before = i == 0 ? 0 : snapshots_[i - 1].Inputs;
-      const double stretch = static_cast<double>(snapshots_[i + 1].Inputs - before);
-      const double age = static_cast<double>(newest - snapshots_[i].Inputs + kSnapshotEvery);
+      const std::size_t before = i == 0 ? 0 : snapshots_[i - 1]->Inputs;
+      const double stretch = static_cast<double>(snapshots_[i + 1]->Inputs - before);
+      const double age = static_cast<double>(newest - snapshots_[i]->Inputs + kSnapshotEvery);
       if (i == 0 || stretch / age < lowest) {
         lowest = stretch / age;
         drop = i;
       }
     }
-    snapshot_bytes_ -= snapshots_[drop].Bytes;
+    snapshot_bytes_ -= snapshots_[drop]->Bytes;
     snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(drop));
   }
 }
 
 const DrawingEditor::Snapshot* DrawingEditor::SnapshotBefore(std::size_t inputs) const {
   const Snapshot* found = nullptr;
-  for (const Snapshot& s : snapshots_) {
-    if (s.Inputs > inputs) break;
-    found = &s;
+  for (const auto& s : snapshots_) {
+    if (s->Inputs > inputs) break;
+    found = s.get();
   }
   return found;
 }
 
 void DrawingEditor::DropSnapshotsAfter(std::size_t inputs) {
-  while (!snapshots_.empty() && snapshots_.back().Inputs > inputs) {
-    snapshot_bytes_ -= snapshots_.back().Bytes;
+  while (!snapshots_.empty() && snapshots_.back()->Inputs > inputs) {
+    snapshot_bytes_ -= snapshots_.back()->Bytes;
     snapshots_.pop_back();
   }
 }
@@ -161,7 +156,7 @@ int DrawingEditor::Rebuild() {
       while (done < target && inputs[done].Pass <= clock_.Pass) codes += CodesOf(inputs[done++]);
       // Dense near the end, where undo goes first; far from it, sparse, as the bound would
       // leave them anyway.
-      const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back().Inputs;
+      const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
       const std::size_t every = target - done <= kDenseSpan ? kSnapshotEvery : kSparseEvery;
       if (done >= kept + every && input.Taken() == codes) TakeSnapshot(done);
     }
@@ -209,7 +204,7 @@ bool DrawingEditor::Pass() {
   const std::size_t cut = history_.TakeLowestCut();
   if (cut != static_cast<std::size_t>(-1)) DropSnapshotsAfter(cut);
   const std::size_t applied = history_.Applied();
-  const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back().Inputs;
+  const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
   if (going && !history_.Waiting() && applied == history_.Inputs().size() &&
       applied >= kept + kSnapshotEvery) {
     TakeSnapshot(applied);
@@ -217,9 +212,13 @@ bool DrawingEditor::Pass() {
   return going;
 }
 
-bool DrawingEditor::Undo() { return Step(&History::Undo); }
+bool DrawingEditor::Undo() {
+  return Step(&History::Undo);
+}
 
-bool DrawingEditor::Redo() { return Step(&History::Redo); }
+bool DrawingEditor::Redo() {
+  return Step(&History::Redo);
+}
 
 bool DrawingEditor::Step(bool (History::*move)()) {
   // A press is one action through its release: it is undone once it is whole.

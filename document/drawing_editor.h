@@ -104,8 +104,14 @@ class DrawingEditor {
 
   // An editor's whole state, kept to go back to: the surface, the random generator, the
   // figures and the editor's and mouse module's state, after `inputs` inputs of the history
-  // and `pass` passes. Its editor never runs.
+  // and `pass` passes. Its editor never runs. It is never moved or copied (the kept states
+  // are held by pointer), and its editor, which was made on its surface, always goes first.
   struct Snapshot {
+    Snapshot() = default;
+    ~Snapshot() { editor.reset(); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
     std::size_t Inputs = 0;
     std::uint32_t Pass = 0;
     std::size_t Bytes = 0;  // about what it holds
@@ -162,7 +168,7 @@ class DrawingEditor {
   NoKeyboard no_keyboard_;
   NoMouse no_mouse_;
   NullDisplay no_display_;
-  std::vector<Snapshot> snapshots_;  // by Inputs, ascending
+  std::vector<std::unique_ptr<Snapshot>> snapshots_;  // by Inputs, ascending
   std::size_t snapshot_bytes_ = 0;
   std::uint16_t live_buttons_ = 0;  // the buttons the live mouse reported last
 };

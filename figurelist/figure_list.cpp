@@ -10,7 +10,17 @@ FigureList::FigureList(Graph& g, RandomSource& random) : graph_(g), random_(rand
 }
 
 FigureList::~FigureList() {
-  Done();
+  // Destroying a list draws nothing: its surface may be gone already. Done hides the figures.
+  index_.Clear();
+  DropNodes();
+}
+
+void FigureList::DropNodes() {
+  // One node at a time from the front, so a long list never unwinds recursively.
+  while (head_ != nullptr) head_ = std::move(head_->Next);
+  tail_ = nullptr;
+  current_ = nullptr;
+  count_ = 0;
 }
 
 void FigureList::Done() {
@@ -37,11 +47,7 @@ ListNode* FigureList::LinkInFront(std::unique_ptr<ListNode> node) {
 
 void FigureList::CopyFrom(const FigureList& other) {
   index_.Clear();
-  // One node at a time, so a long list never unwinds recursively.
-  while (head_ != nullptr) head_ = std::move(head_->Next);
-  tail_ = nullptr;
-  current_ = nullptr;
-  count_ = 0;
+  DropNodes();
   // Oldest first, each linked in front as Add links it, so the index orders them alike.
   for (const ListNode* from = other.tail_; from != nullptr; from = from->Prev) {
     auto node = std::make_unique<ListNode>();

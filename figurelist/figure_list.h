@@ -43,7 +43,7 @@ class FigureList {
 
   // Init: seeds the random source; the list starts empty with no current entry.
   FigureList(Graph& g, RandomSource& random);
-  // Done, if it has not been called.
+  // Destroys the figures without drawing anything (Done hides them first).
   ~FigureList();
   FigureList(const FigureList&) = delete;
   FigureList& operator=(const FigureList&) = delete;
@@ -103,6 +103,8 @@ class FigureList {
  private:
   // Links node in front of the newest entry; the current position stays.
   ListNode* LinkInFront(std::unique_ptr<ListNode> node);
+  // Frees every node without drawing; the list is empty after it.
+  void DropNodes();
 
   Graph& graph_;
   RandomSource& random_;

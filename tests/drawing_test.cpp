@@ -498,6 +498,34 @@ TEST_F(DrawingTest, UndoAndRedoOfRandomSessions) {
   }
 }
 
+// A session long and busy enough that kept states are dropped for the memory bound, many
+// times over, as an hour's drawing does: each dropped state's editor goes before its surface
+// (the sanitizer build sees any use of a freed one), and the drawing opens again as it was.
+TEST_F(DrawingTest, KeptStatesDroppedForTheBoundLeaveTheDrawingWhole) {
+  std::mt19937 rng(2027);
+  std::vector<Step> steps;
+  for (int i = 0; i < 30; ++i) steps.push_back(Key("lrce"[i % 4]));
+  const std::vector<Step> busy = RandomSteps(rng, 12000);
+  steps.insert(steps.end(), busy.begin(), busy.end());
+  std::size_t most = 0;
+  {
+    Session s(path_, 31);
+    for (const Step& step : steps) {
+      s.Run({step});
+      most = std::max(most, s.drawing->Snapshots());
+    }
+    EXPECT_LE(s.drawing->SnapshotBytes(), std::size_t{48} << 20);
+    EXPECT_EQ(s.State(), Expected(31, steps));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.drawing->Undo());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.drawing->Redo());
+    EXPECT_EQ(s.State(), Expected(31, steps));
+  }
+  EXPECT_LT(most, steps.size() / 32) << "the bound never dropped a kept state";
+  Session s(path_);
+  EXPECT_EQ(s.State(), Expected(31, steps));
+  EXPECT_LT(s.drawing->Snapshots(), most);
+}
+
 TEST(DrawingSvgTest, FiguresInListOrderWithTheirColours) {
   HeadlessDisplay display;
   ScriptedKeyboard keys;

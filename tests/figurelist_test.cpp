@@ -262,7 +262,8 @@ TEST_F(FigureListTest, DoneHidesAndDestroysEveryFigureForAnyLength) {
   EXPECT_EQ(Walk(), (std::vector<std::uint16_t>{4})) << "usable after Done";
 }
 
-TEST(FigureListLifetimeTest, DestructionHidesTheRemainingFigures) {
+TEST(FigureListLifetimeTest, DestructionDrawsNothing) {
+  // A list may outlive its surface's use (a kept state being thrown away): only Done draws.
   HeadlessDisplay display;
   Graph g(display);
   g.SetBkColor(kBk);
@@ -272,7 +273,7 @@ TEST(FigureListLifetimeTest, DestructionHidesTheRemainingFigures) {
     ASSERT_TRUE(list.Add(kLineKind, 1));
     ASSERT_TRUE(list.Add(kLineKind, 2));
   }
-  EXPECT_EQ(test::CountPixels(g, kBk), 22);
+  EXPECT_EQ(test::CountPixels(g, kBk), 0);
 }
 
 // Builds a long list and destroys it, with Done and with the destructor, on a thread with a
