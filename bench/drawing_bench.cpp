@@ -17,8 +17,8 @@
 
 #include "document/drawing_editor.h"
 #include "document/drawing_file.h"
-#include "document/history.h"
 #include "platform/headless/headless.h"
+#include "replay/history.h"
 #include "replay/recording.h"
 
 namespace figedit {

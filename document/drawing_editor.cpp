@@ -1,5 +1,6 @@
 #include "document/drawing_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "mouse/mouse_driver.h"
@@ -116,13 +117,15 @@ void DrawingEditor::GoLive() {
 
 int DrawingEditor::Rebuild() {
   display_.quiet = true;
-  const auto& inputs = history_.Inputs();
-  const std::size_t target = history_.Applied();
+  // What the editor shows: the applied inputs and those read after an undo. States are kept
+  // only along the applied ones, which undo and redo come back to.
+  const std::size_t target = history_.Shown();
+  const std::size_t applied = history_.Applied();
   // From the nearest kept state, or else from the start.
-  const Snapshot* from = editor_ != nullptr ? SnapshotBefore(target) : nullptr;
+  const Snapshot* from = editor_ != nullptr ? SnapshotBefore(std::min(target, applied)) : nullptr;
   const std::size_t first = from != nullptr ? from->Inputs : 0;
   std::string text = FormatHeader(history_.Seed());
-  for (std::size_t i = first; i < target; ++i) text += FormatInput(inputs[i]);
+  for (std::size_t i = first; i < target; ++i) text += FormatInput(history_.ShownInput(i));
   TextSource source(text);
   RecordingSummary summary;
   summary.Seed = history_.Seed();
@@ -153,12 +156,15 @@ int DrawingEditor::Rebuild() {
     std::size_t done = first;
     std::uint64_t codes = 0;
     while (steps.Next() && editor_->Pass()) {
-      while (done < target && inputs[done].Pass <= clock_.Pass) codes += CodesOf(inputs[done++]);
+      while (done < target && history_.ShownInput(done).Pass <= clock_.Pass) {
+        codes += CodesOf(history_.ShownInput(done++));
+      }
       // Dense near the end, where undo goes first; far from it, sparse, as the bound would
       // leave them anyway.
       const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
-      const std::size_t every = target - done <= kDenseSpan ? kSnapshotEvery : kSparseEvery;
-      if (done >= kept + every && input.Taken() == codes) TakeSnapshot(done);
+      const std::size_t every =
+          applied - std::min(done, applied) <= kDenseSpan ? kSnapshotEvery : kSparseEvery;
+      if (done <= applied && done >= kept + every && input.Taken() == codes) TakeSnapshot(done);
     }
   }
   GoLive();
@@ -205,11 +211,29 @@ bool DrawingEditor::Pass() {
   if (cut != static_cast<std::size_t>(-1)) DropSnapshotsAfter(cut);
   const std::size_t applied = history_.Applied();
   const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
-  if (going && !history_.Waiting() && applied == history_.Inputs().size() &&
+  if (going && history_.Waiting().empty() && applied == history_.Inputs().size() &&
       applied >= kept + kSnapshotEvery) {
     TakeSnapshot(applied);
   }
   return going;
+}
+
+bool DrawingEditor::Turn() {
+  if (asked_ == HistoryKey::None && live_.history != nullptr) {
+    asked_ = live_.history->TakeHistoryKey();
+  }
+  // A press is one action through its release: an undo or redo asked during it waits.
+  if (asked_ != HistoryKey::None && (live_buttons_ & (kLeftButton | kRightButton)) == 0) {
+    const HistoryKey key = asked_;
+    asked_ = HistoryKey::None;
+    if (key == HistoryKey::Undo) {
+      Undo();
+    } else {
+      Redo();
+    }
+    return true;
+  }
+  return Pass();
 }
 
 bool DrawingEditor::Undo() {
@@ -220,10 +244,10 @@ bool DrawingEditor::Redo() {
   return Step(&History::Redo);
 }
 
-bool DrawingEditor::Step(bool (History::*move)()) {
+bool DrawingEditor::Step(bool (History::*move)(std::uint32_t)) {
   // A press is one action through its release: it is undone once it is whole.
   if ((live_buttons_ & (kLeftButton | kRightButton)) != 0) return false;
-  if (!(history_.*move)()) return false;
+  if (!(history_.*move)(clock_.Pass)) return false;
   Rebuild();
   KeepPointer();
   graph_->ShowFrame();
@@ -233,7 +257,6 @@ bool DrawingEditor::Step(bool (History::*move)()) {
 void DrawingEditor::Finish() {
   if (finished_) return;
   finished_ = true;
-  history_.Settle();
   editor_->Done();
 }
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "document/history.h"
 #include "editor/editor.h"
 #include "platform/graph.h"
 #include "platform/null_display.h"
 #include "platform/ports.h"
 #include "platform/std_random.h"
+#include "replay/history.h"
 #include "replay/recorder.h"
 
 namespace figedit {
@@ -26,7 +26,8 @@ struct LivePorts {
   Display& display;
   Keyboard& keyboard;
   MouseDriverPort& mouse;
-  Console& console;  // the start-up failures of a new drawing
+  Console& console;                // the start-up failures of a new drawing
+  HistoryKeys* history = nullptr;  // undo and redo asked at the keyboard; none: not asked
 };
 
 class DrawingEditor {
@@ -39,18 +40,26 @@ class DrawingEditor {
   // Starts the editor: a new drawing as any run starts, on the live ports; one with a history
   // by replaying it, then opening the display. The editor's exit code for a failed start.
   int Start();
+  // One turn of the drawing's loop, as every host runs it: an undo or redo whose turn has
+  // come (once a held button is released), or else one pass of the editor. False once the
+  // user quit.
+  bool Turn();
   // One pass of the loop on the live ports; false once the user quit.
   bool Pass();
   // Steps back before the last action, or forward over the next undone one, and shows the
   // result; false when there is none.
   bool Undo();
   bool Redo();
-  // The session's end: the history shown becomes the kept one; the editor shuts down.
+  // The session's end: the editor shuts down (the history is kept as it is).
   void Finish();
 
   Editor& GetEditor() { return *editor_; }
   Graph& GetGraph() { return *graph_; }
   std::uint32_t Passes() const { return clock_.Pass; }
+  // Whether the drawing's pass numbers are near their end, where a recording's passes would
+  // wrap around: nothing more may be kept of it (about 65 000 passes before the last).
+  static constexpr std::uint32_t kLastKeptPass = 0xFFFF0000u;
+  bool PassesUsedUp() const { return clock_.Pass >= kLastKeptPass; }
   // What the kept states take, about, and how many there are.
   std::size_t SnapshotBytes() const { return snapshot_bytes_; }
   std::size_t Snapshots() const { return snapshots_.size(); }
@@ -137,7 +146,7 @@ class DrawingEditor {
   const Snapshot* SnapshotBefore(std::size_t inputs) const;
   void DropSnapshotsAfter(std::size_t inputs);
   // Undo or redo: moves the history by `move`, then rebuilds and shows the editor.
-  bool Step(bool (History::*move)());
+  bool Step(bool (History::*move)(std::uint32_t));
 
   // A new editor on a new surface, reading the switched ports.
   void MakeEditor(Console& console);
@@ -170,7 +179,8 @@ class DrawingEditor {
   NullDisplay no_display_;
   std::vector<std::unique_ptr<Snapshot>> snapshots_;  // by Inputs, ascending
   std::size_t snapshot_bytes_ = 0;
-  std::uint16_t live_buttons_ = 0;  // the buttons the live mouse reported last
+  std::uint16_t live_buttons_ = 0;       // the buttons the live mouse reported last
+  HistoryKey asked_ = HistoryKey::None;  // an undo or redo waiting for a button's release
 };
 
 }  // namespace figedit

@@ -5,7 +5,6 @@
 
 #include "document/drawing_editor.h"
 #include "document/drawing_file.h"
-#include "document/history.h"
 #include "document/svg.h"
 #include "editor/startup_notes.h"
 #include "platform/console/terminal_console.h"
@@ -14,6 +13,7 @@
 #include "platform/quoted.h"
 #include "platform/safe_file.h"
 #include "platform/sdl/sdl_platform.h"
+#include "replay/history.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
 #include "replay/session.h"
@@ -66,7 +66,8 @@ int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
 int RunDrawing(const CommandLine& options) {
   const std::string shown_path = Quoted(options.DrawingPath);
   DrawingFile file;
-  switch (file.Open(options.DrawingPath, SeedFromClock())) {
+  History history;
+  switch (file.Open(options.DrawingPath, SeedFromClock(), history)) {
     case DrawingFile::Opened::Ready:
       break;
     case DrawingFile::Opened::CannotOpen:
@@ -81,30 +82,39 @@ int RunDrawing(const CommandLine& options) {
   }
   // The drawing is replayed to where it was left: another version may show it otherwise.
   std::cerr << OtherVersionWarning(Escaped(options.DrawingPath), file.RecordedBy());
-  History history(file.Seed(), file.TakeInputs(), file.ReadOnly() ? nullptr : &file);
+  const std::size_t actions_before = history.ActionsAdded();
+  if (!file.ReadOnly()) history.Attach(&file);
 
   SdlPlatform sdl;
   sdl.SetScale(options.Scale);
   TerminalConsole terminal;
   StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
                        [&sdl] { return sdl.OpenError(); });
-  std::string status = DrawingName(options.DrawingPath);
+  std::string read_only;
   if (file.HeldElsewhere()) {
-    status += " (read-only: another figedit has it open)";
+    read_only = "another figedit has it open";
+  } else if (file.NoLocks()) {
+    read_only = "its file system cannot lock it";
   } else if (file.ReadOnly()) {
-    status += " (read-only: the file cannot be written)";
+    read_only = "the file cannot be written";
   }
-  sdl.SetStatus(status);
+  const std::string name = DrawingName(options.DrawingPath);
+  sdl.SetStatus(read_only.empty() ? name : name + " (read-only: " + read_only + ")");
   file.SetFailureHandler([&] {
     history.Detach();
-    std::cerr << "figedit: cannot write the drawing " << shown_path << ": " << file.Error()
+    std::cerr << "figedit: cannot write the drawing " << Quoted(file.Path()) << ": " << file.Error()
               << "; it holds what was drawn before, the editor goes on without keeping more\n";
-    sdl.SetStatus(DrawingName(options.DrawingPath) + " (not saved: " + file.Error() + ")");
+    sdl.SetStatus(DrawingName(file.Path()) + " (not saved: " + file.Error() + ")");
+  });
+  file.SetDivertHandler([&] {
+    std::cerr << "figedit: the drawing " << shown_path
+              << " was changed by another program; this session goes on in " << Quoted(file.Path())
+              << ", which holds the drawing as this figedit had it\n";
+    sdl.SetStatus(name + " (changed by another program: kept in " + DrawingName(file.Path()) + ")");
   });
 
-  DrawingEditor drawing({sdl, sdl, sdl, console}, history);
-  std::vector<SdlPlatform::HistoryKey> asked;
-  sdl.SetHistoryHandler([&](SdlPlatform::HistoryKey key) { asked.push_back(key); });
+  DrawingEditor drawing({sdl, sdl, sdl, console, &sdl}, history);
+  sdl.TakeHistoryKeys(true);
   sdl.SetBreakHandler([&] {
     drawing.Finish();
     const bool whole = file.Close(drawing.Passes());
@@ -113,26 +123,37 @@ int RunDrawing(const CommandLine& options) {
   });
   const int rc = drawing.Start();
   if (rc != kExitOk) {
+    // Nothing of a session that did not start is kept, and no new file is made.
+    history.Detach();
     file.Close(drawing.Passes());
+    if (!history.Inputs().empty() && rc != kExitNoGraphics) {
+      std::cerr << "figedit: the drawing " << shown_path
+                << " holds a run that did not start (exit code " << rc
+                << "); there is nothing to open\n";
+    }
     return rc;
   }
-  while (drawing.Pass()) {
-    for (const SdlPlatform::HistoryKey key : asked) {
-      if (key == SdlPlatform::HistoryKey::Undo) {
-        drawing.Undo();
-      } else {
-        drawing.Redo();
-      }
-    }
-    asked.clear();
+  if (!file.ReadOnly()) file.Begin();
+  const auto used_up = [&] {
+    if (!drawing.PassesUsedUp() || file.ReadOnly() || file.Failed()) return;
+    file.Stop("it has used up its pass numbers; export it with --png or --svg");
+  };
+  used_up();
+  while (drawing.Turn()) {
+    used_up();
     drawing.GetGraph().WaitForInput();
   }
   drawing.Finish();
   const bool whole = file.Close(drawing.Passes());
   if (sdl.DisplayLost()) SayDisplayLost();
+  if (!read_only.empty() && history.ActionsAdded() != actions_before) {
+    std::cerr << "figedit: nothing drawn in this session was kept: " << shown_path
+              << " was open read-only (" << read_only << ")\n";
+  }
   if (!whole) {
-    std::cerr << "figedit: the drawing " << shown_path << " could not be written completely ("
-              << file.Error() << "); it holds what was drawn up to the failure\n";
+    std::cerr << "figedit: the drawing " << Quoted(file.Path())
+              << " could not be written completely (" << file.Error()
+              << "); it holds what was drawn up to the failure\n";
     return kExitCannotWrite;
   }
   if (sdl.DisplayLost()) return kExitDisplayLost;

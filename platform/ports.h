@@ -68,6 +68,19 @@ class Console {
   virtual void WaitKey() = 0;
 };
 
+// Undo and redo, asked at the keyboard (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z) of a host that keeps
+// a drawing. They belong to the drawing, not to the editor, which never reads them.
+enum class HistoryKey : std::uint8_t { None, Undo, Redo };
+
+// Where the drawing takes them from, in their turn among the keys and mouse events around
+// them: an ask is handed out only once the editor has read everything that came before it.
+class HistoryKeys {
+ public:
+  virtual ~HistoryKeys() = default;
+  // The next ask whose turn it is, or None.
+  virtual HistoryKey TakeHistoryKey() = 0;
+};
+
 // The program's pseudo-random generator.
 class RandomSource {
  public:

@@ -7,6 +7,7 @@
 
 #include "platform/ports.h"
 #include "platform/quoted.h"
+#include "replay/history.h"
 
 namespace figedit {
 
@@ -94,8 +95,8 @@ void AppendNumber(std::string& line, std::uint16_t value, bool hex) {
   (void)ec;  // eight places hold any 16-bit value
 }
 
-std::string ExpectedHeader() {
-  return std::string(kRecordingMagic) + " " + std::to_string(kRecordingVersion);
+std::string ExpectedHeader(int version = kRecordingVersion) {
+  return std::string(kRecordingMagic) + " " + std::to_string(version);
 }
 
 class TextCursor final : public RecordingSource::Cursor {
@@ -153,10 +154,21 @@ RecordingReader::Got RecordingReader::NextLine(std::string_view& line) {
     if (newline != nullptr) {
       const std::size_t length =
           static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-      if (length + 1 > kMaxRecordingLine) return Got::TooLong;
+      if (length + 1 > kMaxRecordingLine) {
+        begin_ += length + 1;
+        return TakeVoidedLine() ? Got::Voided : Got::TooLong;
+      }
       line = std::string_view(start, length);
       begin_ += length + 1;
       ++line_number_;
+      if (version_ >= 1) {
+        // Looking ahead for the mark may move the buffer: a line at its edge is kept apart.
+        if (end_ - begin_ < kVoidMark.size() + 2 && !at_eof_) {
+          held_line_.assign(line);
+          line = held_line_;
+        }
+        if (TakeVoidMark()) return Got::Voided;
+      }
       return Got::Line;
     }
     searched = end_;
@@ -172,7 +184,10 @@ RecordingReader::Got RecordingReader::NextLine(std::string_view& line) {
           piece_too_long_ = true;
           return Got::LastPiece;
         }
-        if (std::memchr(buffer_.get(), '\n', end_) != nullptr) return Got::TooLong;
+        if (const void* found = std::memchr(buffer_.get(), '\n', end_); found != nullptr) {
+          begin_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.get()) + 1;
+          return TakeVoidedLine() ? Got::Voided : Got::TooLong;
+        }
         seen += end_;
         begin_ = end_ = 0;
       }
@@ -223,28 +238,34 @@ RecordingReader::Item RecordingReader::ReadHeader(RecordingSummary& header, Reco
     if (got == Got::LastPiece && words.Count > 0 && words[0] == "figedit") {
       return fail(1, "the recording was cut short in its first line: there is nothing to replay");
     }
-    return fail(1, "not a figedit recording: the first line must be '" + ExpectedHeader() + "'");
+    return fail(1, "not a figedit recording: the first line must be '" +
+                       ExpectedHeader(kOldestRecordingVersion) + "'");
   }
   {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const Words words(line);
     if (words.Count != 3 || words[0] != "figedit" || words[1] != "recording") {
-      return fail(1, "not a figedit recording: the first line must be '" + ExpectedHeader() + "'");
+      return fail(1, "not a figedit recording: the first line must be '" +
+                         ExpectedHeader(kOldestRecordingVersion) + "'");
     }
     std::uint64_t version = 0;
     if (!ParseNumber(words[2], 0xFFFF, version) || version == 0) {
       return fail(1, "the version " + Quoted(words[2]) + " is not a whole number from 1");
     }
-    if (version != static_cast<std::uint64_t>(kRecordingVersion)) {
+    if (version < static_cast<std::uint64_t>(kOldestRecordingVersion) ||
+        version > static_cast<std::uint64_t>(kRecordingVersion)) {
       return fail(1, "recording version " + std::to_string(version) +
-                         " is not one this figedit reads (it reads version " +
+                         " is not one this figedit reads (it reads versions " +
+                         std::to_string(kOldestRecordingVersion) + " to " +
                          std::to_string(kRecordingVersion) + ")");
     }
+    version_ = static_cast<int>(version);
   }
 
   header.RecordedBy.clear();
   while (true) {
     got = NextLine(line);
+    if (got == Got::Voided) continue;
     if (got == Got::TooLong) {
       return fail(line_number_ + 1,
                   "the line is longer than " + std::to_string(kMaxRecordingLine) + " bytes");
@@ -255,12 +276,8 @@ RecordingReader::Item RecordingReader::ReadHeader(RecordingSummary& header, Reco
                   "the recording was cut short before its seed line: there is nothing to replay");
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, kRecordedByComment.size()) == kRecordedByComment) {
-      const Words version(line.substr(kRecordedByComment.size()));
-      if (version.Count == 1 && version[0].size() <= kMaxVersionLength) {
-        header.RecordedBy = std::string(version[0]);
-      }
-    }
+    NoteRecordedBy(line);
+    header.RecordedBy = latest_recorded_by_;
     const Words words(line);
     if (words.Empty()) continue;  // blank or a comment
     std::uint64_t seed = 0;
@@ -274,6 +291,42 @@ RecordingReader::Item RecordingReader::ReadHeader(RecordingSummary& header, Reco
     header.Seed = static_cast<std::uint32_t>(seed);
     return Item::Input;
   }
+}
+
+void RecordingReader::NoteRecordedBy(std::string_view line) {
+  if (line.substr(0, kRecordedByComment.size()) != kRecordedByComment) return;
+  const Words version(line.substr(kRecordedByComment.size()));
+  if (version.Count == 1 && version[0].size() <= kMaxVersionLength) {
+    latest_recorded_by_ = std::string(version[0]);
+  }
+}
+
+bool RecordingReader::TakeVoidMark() {
+  if (version_ < 1) return false;
+  // The mark alone on its line, with LF or CRLF.
+  const std::size_t longest = kVoidMark.size() + 2;
+  while (end_ - begin_ < longest && Refill()) {
+  }
+  const std::string_view ahead(buffer_.get() + begin_, std::min(end_ - begin_, longest));
+  std::size_t length = 0;
+  if (ahead.substr(0, kVoidMark.size() + 1) == std::string(kVoidMark) + "\n") {
+    length = kVoidMark.size() + 1;
+  } else if (ahead.substr(0, kVoidMark.size() + 2) == std::string(kVoidMark) + "\r\n") {
+    length = kVoidMark.size() + 2;
+  } else {
+    return false;
+  }
+  begin_ += length;
+  ++line_number_;
+  return true;
+}
+
+bool RecordingReader::TakeVoidedLine() {
+  // The over-long line just passed counts only when the mark voids it.
+  ++line_number_;
+  if (TakeVoidMark()) return true;
+  --line_number_;
+  return false;
 }
 
 bool RecordingReader::OtherKind(std::string_view line) const {
@@ -298,7 +351,10 @@ RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool who
                                                  RecordedInput& input) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const Words words(line);
-  if (words.Empty()) return Item::Cut;  // stands for "nothing here"
+  if (words.Empty()) {
+    if (whole) NoteRecordedBy(line);
+    return Item::Cut;  // stands for "nothing here"
+  }
   // A piece of a last line is never failed on: it is a cut line, unless it is a whole end.
   const std::uint64_t n = whole ? line_number_ : line_number_ + 1;
   const auto fail = [&](std::string message) { return Fail(n, std::move(message)); };
@@ -317,15 +373,38 @@ RecordingReader::Item RecordingReader::Interpret(std::string_view line, bool who
     return true;
   };
 
+  if (version_ < kRecordingVersion && words.Count == 3 && words[0] == "figedit" &&
+      words[1] == "recording" && words[2] == std::to_string(kRecordingVersion)) {
+    // A drawing of an older version that a later figedit went on with: the rest of the file
+    // is of the new version. Where the old part had ended, that counts as a session's end.
+    version_ = kRecordingVersion;
+    last_pass_ = 0;
+    const bool ended = end_seen_;
+    end_seen_ = false;
+    return ended ? Item::End : Item::Cut;
+  }
   if (end_seen_) return fail("nothing may follow the end line");
   if (words[0] == "end") {
     if (words.Count != 2) return fail("the end line is 'end PASSES'");
     std::uint32_t passes = 0;
     if (!pass_number(words[1], passes)) return Item::Fault;
-    last_pass_ = passes;
     end_pass_ = passes;
-    end_seen_ = true;
+    if (version_ >= 2) {
+      // A session's end: the next one goes on from where the drawing was rebuilt, which
+      // the reader of the history checks.
+      last_pass_ = 0;
+    } else {
+      last_pass_ = passes;
+      end_seen_ = true;
+    }
     return Item::End;
+  }
+  if (version_ >= 2 && (words[1] == "undo" || words[1] == "redo")) {
+    if (words.Count != 2) return fail("an undo or redo line is 'PASS undo' or 'PASS redo'");
+    if (!pass_number(words[0], input.Pass)) return Item::Fault;
+    // The editor goes back or forward to a state of an earlier pass.
+    last_pass_ = 0;
+    return words[1] == "undo" ? Item::Undo : Item::Redo;
   }
   if (words.Count < 2) {
     return fail("expected 'PASS KIND VALUES...' or 'end PASSES', not " + Quoted(words[0]));
@@ -427,9 +506,11 @@ RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError
       }
       break;
     }
+    if (got == Got::Voided) continue;
     if (only_ && OtherKind(line)) continue;
     const Item item = Interpret(line, true, input);
-    if (item == Item::Input) return Item::Input;
+    if (item == Item::Input || item == Item::Undo || item == Item::Redo) return item;
+    if (item == Item::End && version_ >= 2) return item;
     if (item == Item::Fault) break;
     // A blank line, a comment, or the end line, after which only those may come.
   }
@@ -448,12 +529,19 @@ bool CheckRecording(RecordingSource& source, RecordingSummary& summary, Recordin
     ++found.InputsOfKind[static_cast<std::size_t>(input.Kind)];
   }
   if (item == RecordingReader::Item::Fault) return false;
+  if (reader.Version() >= 2) {
+    // A drawing's history: what it shows is found by reading it through (ReadHistory).
+    found.History = true;
+    summary = std::move(found);
+    return true;
+  }
   found.Cut = item == RecordingReader::Item::Cut;
   found.EndPass = found.Cut ? 0 : reader.EndPass();
   if (found.Cut) {
     found.LastWholeLine = reader.Lines();
     found.CutLineDropped = reader.CutLineDropped();
   }
+  found.RecordedBy = reader.LatestRecordedBy();
   summary = std::move(found);
   return true;
 }
@@ -486,15 +574,36 @@ bool ParseRecording(std::string_view text, Recording& recording, RecordingError&
     parsed.Inputs.push_back(input);
   }
   if (item == RecordingReader::Item::Fault) return false;
+  if (reader.Version() >= 2) {
+    // A drawing's history: the inputs that make what it shows.
+    TextSource again(text);
+    History history;
+    HistoryRead read;
+    if (!ReadHistory(again, history, read, error)) return false;
+    recording = ShownRecording(history, read);
+    return true;
+  }
   parsed.Cut = item == RecordingReader::Item::Cut;
   parsed.EndPass = parsed.Cut ? 0 : reader.EndPass();
   recording = std::move(parsed);
   return true;
 }
 
-std::string FormatHeader(std::uint32_t seed) {
-  return ExpectedHeader() + "\n" + std::string(kRecordedByComment) + " " +
-         std::string(ProgramVersion()) + "\nseed " + std::to_string(seed) + "\n";
+std::string FormatHeader(std::uint32_t seed, int version) {
+  return ExpectedHeader(version) + "\n" + FormatRecordedBy() + "seed " + std::to_string(seed) +
+         "\n";
+}
+
+std::string FormatRecordedBy() {
+  return std::string(kRecordedByComment) + " " + std::string(ProgramVersion()) + "\n";
+}
+
+std::string FormatUndo(std::uint32_t pass) {
+  return std::to_string(pass) + " undo\n";
+}
+
+std::string FormatRedo(std::uint32_t pass) {
+  return std::to_string(pass) + " redo\n";
 }
 
 std::string FormatInput(const RecordedInput& input) {

@@ -17,7 +17,14 @@
 
 namespace figedit {
 
-inline constexpr int kRecordingVersion = 1;
+// The version written, and the oldest one read. Version 2 is a drawing's whole history:
+// undo and redo lines, and sessions one after another. A version 1 drawing that a later
+// figedit goes on with gets the line "figedit recording 2" where the new part begins.
+inline constexpr int kRecordingVersion = 2;
+inline constexpr int kOldestRecordingVersion = 1;
+// A line of its own that voids the line before it: what a crash left cut in half, once a
+// later session has gone on after it.
+inline constexpr std::string_view kVoidMark = "cut";
 inline constexpr std::string_view kRecordingMagic = "figedit recording";
 // The comment that names the program that wrote a recording; readers that do not know it
 // skip it as any comment.
@@ -66,6 +73,8 @@ struct RecordingSummary {
   std::string RecordedBy;           // the program version its comment names; empty if none
   std::uint32_t EndPass = 0;        // the number of passes the run made; 0 when cut
   bool Cut = false;                 // no end line: the run was cut short
+  bool History = false;             // it holds undo, redo or several sessions: a replay
+                                    // reads it through ReadHistory
   std::uint64_t LastWholeLine = 0;  // of a cut recording: its last whole line
   bool CutLineDropped = false;      // of a cut recording: its last line was cut in half
   std::uint64_t Inputs = 0;
@@ -105,14 +114,22 @@ class RecordingReader {
 
   enum class Item {
     Input,  // `input` holds the next input
-    End,    // the end line; EndPass() holds its passes
-    Cut,    // the file ended without an end line
+    End,    // the end line; EndPass() holds its passes. In version 2, a session's end, and
+            // more may follow
+    Cut,    // the file ended without an end line (version 2: the file ended)
     Fault,  // `error` holds the fault and its line
+    Undo,   // version 2: an undo, at the pass in `input.Pass`
+    Redo,   // version 2: a redo, likewise
   };
 
   // The first line, the seed and the version comment; Fault unless the file starts as a
   // recording this version reads. Called once, before Next.
   Item ReadHeader(RecordingSummary& header, RecordingError& error);
+  // The format's version the header named.
+  int Version() const { return version_; }
+  // The program the last "# recorded by figedit" comment read so far names (a drawing
+  // notes each program that went on with it); empty if none.
+  const std::string& LatestRecordedBy() const { return latest_recorded_by_; }
   // The next input. After End, Cut or Fault it gives the same again.
   Item Next(RecordedInput& input, RecordingError& error);
 
@@ -130,9 +147,14 @@ class RecordingReader {
   bool CutLineDropped() const { return cut_line_dropped_; }
 
  private:
-  enum class Got { Line, LastPiece, Eof, TooLong, ReadError };
+  enum class Got { Line, LastPiece, Eof, TooLong, ReadError, Voided };
   Got NextLine(std::string_view& line);
   bool Refill();
+  // Version 2: whether the line that begins at begin_ is the void mark; consumes it if so.
+  bool TakeVoidMark();
+  // After an over-long line whose line break is at begin_: whether the mark voids it.
+  bool TakeVoidedLine();
+  void NoteRecordedBy(std::string_view line);
   Item Fail(std::uint64_t line, std::string message);
   Item Interpret(std::string_view line, bool whole, RecordedInput& input);
   // Whether a line is an input of a kind other than the one this reader hands out.
@@ -154,6 +176,9 @@ class RecordingReader {
   bool only_ = false;
   InputKind only_kind_ = InputKind::Key;
   Item done_ = Item::Input;  // End, Cut or Fault once reached
+  int version_ = 0;
+  std::string latest_recorded_by_;
+  std::string held_line_;  // a line looked past, kept while the buffer moves
   RecordingError fault_;
 };
 
@@ -175,8 +200,13 @@ struct Recording {
 bool ParseRecording(std::string_view text, Recording& recording, RecordingError& error);
 
 // The header lines (with the version comment), one input line and the end line, each with
-// its line break.
-std::string FormatHeader(std::uint32_t seed);
+// its line break. The header names the version given: a recording of a run, which holds no
+// undo, is written as version 1, which every figedit reads.
+std::string FormatHeader(std::uint32_t seed, int version = kOldestRecordingVersion);
+// Version 2's undo and redo lines, and the comment that names this program.
+std::string FormatUndo(std::uint32_t pass);
+std::string FormatRedo(std::uint32_t pass);
+std::string FormatRecordedBy();
 std::string FormatInput(const RecordedInput& input);
 std::string FormatEnd(std::uint32_t passes);
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/locked_file_os.h"
 #include "platform/quoted.h"
+#include "replay/history.h"
 
 namespace figedit {
 
@@ -124,7 +126,31 @@ LoadResult LoadRecording(const std::string& path, LoadedRecording& loaded, std::
     messages << "figedit: " << shown << ":" << error.Line << ": " << error.Message << "\n";
     return LoadResult::Refused;
   }
-  if (summary.Cut) {
+  if (summary.History) {
+    // A drawing's history: replayed as the recording of what it shows, held in memory.
+    History history;
+    HistoryRead read;
+    if (!ReadHistory(*source, history, read, error)) {
+      if (file_source != nullptr && !file_source->ReadError().empty()) {
+        return cannot_read(file_source->ReadError());
+      }
+      messages << "figedit: " << shown << ":" << error.Line << ": " << error.Message << "\n";
+      return LoadResult::Refused;
+    }
+    source = std::make_unique<HeldSource>(FormatRecording(ShownRecording(history, read)));
+    if (!CheckRecording(*source, summary, error)) {
+      messages << "figedit: " << shown << ": " << error.Message << "\n";
+      return LoadResult::Refused;
+    }
+    summary.RecordedBy = read.RecordedBy;
+    summary.LastWholeLine = read.LastWholeLine;
+    summary.CutLineDropped = read.CutLineDropped;
+  }
+  bool open_elsewhere = false;
+  if (summary.Cut && os::LockHeldElsewhere(path, open_elsewhere) == 0 && open_elsewhere) {
+    messages << "figedit: " << shown
+             << " is a drawing another figedit has open; replaying what it holds so far\n";
+  } else if (summary.Cut) {
     messages << "figedit: " << shown << ": the recording was cut short after line "
              << summary.LastWholeLine << " (it has no end line); replaying what it holds";
     if (summary.CutLineDropped) {

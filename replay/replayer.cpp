@@ -69,6 +69,9 @@ bool ReplayInput::Front(InputKind kind, const RecordedInput*& front) {
         break;
       case RecordingReader::Item::End:
       case RecordingReader::Item::Cut:
+      // A history is replayed as the recording ReadHistory finds in it, never streamed.
+      case RecordingReader::Item::Undo:
+      case RecordingReader::Item::Redo:
         queue.Done = true;
         break;
     }

@@ -18,12 +18,12 @@
 
 #include "document/drawing_editor.h"
 #include "document/drawing_file.h"
-#include "document/history.h"
 #include "document/svg.h"
 #include "editor/editor.h"
 #include "platform/headless/headless.h"
 #include "platform/key_codes.h"
 #include "platform/std_random.h"
+#include "replay/history.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
 #include "tests/support/test_os.h"
@@ -141,12 +141,13 @@ std::string ReadBytes(const std::string& path) {
 class Session {
  public:
   explicit Session(const std::string& path, std::uint32_t new_seed = 1234) {
-    opened = file.Open(path, new_seed);
+    history = std::make_unique<History>();
+    opened = file.Open(path, new_seed, *history);
     if (opened != DrawingFile::Opened::Ready) return;
-    history = std::make_unique<History>(file.Seed(), file.TakeInputs(),
-                                        file.ReadOnly() ? nullptr : &file);
+    if (!file.ReadOnly()) history->Attach(&file);
     drawing = std::make_unique<DrawingEditor>(LivePorts{display, keys, mouse, console}, *history);
     started = drawing->Start();
+    if (started == kExitOk) file.Begin();
   }
   ~Session() { Close(); }
 
@@ -304,7 +305,8 @@ TEST_F(DrawingTest, AFileThatIsNoDrawingIsRefusedAndLeftAsItIs) {
       out << text;
     }
     DrawingFile file;
-    EXPECT_EQ(file.Open(path_, 1), DrawingFile::Opened::Refused);
+    History history;
+    EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Refused);
     EXPECT_GT(file.FaultLine(), 0u) << file.Error();
     EXPECT_EQ(ReadBytes(path_), text);
   }
@@ -327,17 +329,28 @@ TEST_F(DrawingTest, ADrawingNamesTheFigeditThatMadeIt) {
       std::ofstream out(path_, std::ios::binary | std::ios::trunc);
       out << c.Text;
     }
-    DrawingFile file;
-    ASSERT_EQ(file.Open(path_, 1), DrawingFile::Opened::Ready);
-    EXPECT_EQ(file.RecordedBy(), c.RecordedBy);
-    const std::string warning = OtherVersionWarning("d.fig", file.RecordedBy());
-    EXPECT_EQ(warning.empty(), !c.Warned) << warning;
-    if (c.Warned) {
-      EXPECT_EQ(warning,
-                "figedit: warning: d.fig was recorded by figedit '0.9' and is replayed "
-                "by figedit " +
-                    std::string(ProgramVersion()) + "; what it shows may differ\n");
+    {
+      DrawingFile file;
+      History history;
+      ASSERT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Ready);
+      EXPECT_EQ(file.RecordedBy(), c.RecordedBy);
+      const std::string warning = OtherVersionWarning("d.fig", file.RecordedBy());
+      EXPECT_EQ(warning.empty(), !c.Warned) << warning;
+      if (c.Warned) {
+        EXPECT_EQ(warning,
+                  "figedit: warning: d.fig was recorded by figedit '0.9' and is replayed "
+                  "by figedit " +
+                      std::string(ProgramVersion()) + "; what it shows may differ\n");
+      }
+      ASSERT_TRUE(file.Begin());
+      ASSERT_TRUE(file.Close(9));
     }
+    // Once this figedit has gone on with it, it is this figedit's: no warning again.
+    DrawingFile file;
+    History history;
+    ASSERT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Ready);
+    EXPECT_EQ(file.RecordedBy(), std::string(ProgramVersion()));
+    EXPECT_EQ(ReadBytes(path_).substr(0, c.Text.size()), c.Text) << "what was there is kept";
   }
 }
 

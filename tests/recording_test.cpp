@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "platform/quoted.h"
 #include "platform/headless/headless.h"
+#include "platform/quoted.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
 #include "replay/replayer.h"
@@ -69,7 +69,7 @@ TEST(RecordingFormatTest, BadRecordingsAreRefusedAtTheirLine) {
       {"empty", "", 1, "empty file"},
       {"not a recording", "P6 640 480\n", 1, "not a figedit recording"},
       {"other magic", "figedit recordings 1\nseed 1\nend 0\n", 1, "not a figedit recording"},
-      {"newer version", "figedit recording 2\nseed 1\nend 0\n", 1, "version 2"},
+      {"newer version", "figedit recording 3\nseed 1\nend 0\n", 1, "version 3"},
       {"version zero", "figedit recording 0\nseed 1\nend 0\n", 1, "'0'"},
       {"no seed", "figedit recording 1\n0 key 108\nend 1\n", 2, "seed line"},
       {"seed too big", "figedit recording 1\nseed 4294967296\nend 0\n", 2, "4294967296"},

@@ -13,8 +13,7 @@ var figeditDrawing = (function () {
   const KEEP = 10;  // drawings kept in the browser's storage, the most recent ones
 
   let header = "";
-  let lines = [];  // the inputs, each a recording line without its line break
-  let applied = null;  // after an undo: how many of them the picture shows; null for all
+  let lines = [];  // the history's lines (inputs, undo, redo), each without its line break
   let id = null;  // the drawing's key in the storage
   let kept = false;  // the storage holds this drawing
   let opened = new Uint8Array(0);  // what _figedit_open reads
@@ -32,9 +31,9 @@ var figeditDrawing = (function () {
     return Date.now().toString(36) + "-" + Math.random().toString(36).slice(2, 8);
   }
 
-  // What is kept: the inputs the picture shows.
+  // What is kept: the whole history, which only grows; it replays to the picture shown.
   function text() {
-    return header + lines.slice(0, applied ?? lines.length).map((l) => l + "\n").join("");
+    return header + lines.map((l) => l + "\n").join("");
   }
 
   // Something worth keeping: a key, or a button pressed.
@@ -334,29 +333,18 @@ var figeditDrawing = (function () {
         offerLast();
       }
     },
-    // The editor's side: the drawing begins, an input is read, the undone ones are cut.
+    // The editor's side: the drawing begins, a line of its history comes.
     begin(h, inputs) {
       saveNow();
       header = h;
       lines = inputs.split("\n").filter((l) => l !== "");
-      applied = null;
       id = newId();
       kept = false;
       changed(true);
     },
     append(line, settled) {
       lines.push(line.replace(/\n$/, ""));
-      applied = null;
       changed(settled);
-    },
-    cutTo(n) {
-      lines.length = Math.min(lines.length, n);
-      applied = null;
-      changed(true);
-    },
-    appliedIs(n) {
-      applied = Math.min(n, lines.length);
-      changed(true);
     },
     refused(why) {
       figeditPage.notify("That is not a recording figedit can open (" + why + "); the drawing " +

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "document/drawing_editor.h"
-#include "document/history.h"
 #include "editor/editor.h"
 #include "platform/quoted.h"
 #include "platform/web/web_platform.h"
+#include "replay/history.h"
 #include "replay/recording.h"
 #include "web/allocation.h"
 
@@ -31,8 +31,6 @@ EM_JS(void, figedit_drawing_begin, (const char* header, const char* inputs),
       { figeditDrawing.begin(UTF8ToString(header), UTF8ToString(inputs)); });
 EM_JS(void, figedit_drawing_append, (const char* line, int settled),
       { figeditDrawing.append(UTF8ToString(line), settled != 0); });
-EM_JS(void, figedit_drawing_cut_to, (double inputs), { figeditDrawing.cutTo(inputs); });
-EM_JS(void, figedit_drawing_applied, (double inputs), { figeditDrawing.appliedIs(inputs); });
 EM_JS(void, figedit_drawing_refused, (const char* why),
       { figeditDrawing.refused(UTF8ToString(why)); });
 EM_JS(int, figedit_drawing_opened_size, (), { return figeditDrawing.openedBytes().length; });
@@ -55,20 +53,22 @@ class PageConsole final : public Console {
 };
 
 // The drawing's history kept on the page, line by line in the recording's own format, as
-// `figedit DRAWING` keeps it in its file.
+// `figedit DRAWING` keeps it in its file: it only grows, undo and redo included.
 class PageStore final : public HistoryStore {
  public:
   void Append(const RecordedInput& input, bool settled) override {
     figedit_drawing_append(FormatInput(input).c_str(), settled ? 1 : 0);
   }
-  void CutTo(std::size_t inputs) override { figedit_drawing_cut_to(static_cast<double>(inputs)); }
+  void AppendStep(bool undo, std::uint32_t pass) override {
+    figedit_drawing_append((undo ? FormatUndo(pass) : FormatRedo(pass)).c_str(), 1);
+  }
 };
 
 // One run of the editor on one drawing, from its start to its end.
 struct Session {
-  Session(WebPlatform& platform, std::uint32_t seed, std::vector<RecordedInput> inputs)
-      : history(seed, std::move(inputs), &store),
-        drawing({platform, platform, platform, console}, history) {}
+  Session(WebPlatform& platform, History read)
+      : history(std::move(read)),
+        drawing({platform, platform, platform, console, &platform}, history) {}
   PageConsole console;
   PageStore store;
   History history;
@@ -88,16 +88,15 @@ class WebApp {
     });
   }
 
-  // A drawing with the seed and the inputs of a history (none for a new one), replayed to
-  // where it was left.
-  void Start(std::uint32_t seed, std::vector<RecordedInput> inputs) {
+  // A drawing with the history read (none for a new one), replayed to where it was left.
+  void Start(History history) {
     Stop();
     platform_.Forget();
     broken_ = false;
-    std::string lines;
-    for (const RecordedInput& input : inputs) lines += FormatInput(input);
-    figedit_drawing_begin(FormatHeader(seed).c_str(), lines.c_str());
-    session_ = std::make_unique<Session>(platform_, seed, std::move(inputs));
+    figedit_drawing_begin(FormatHeader(history.Seed(), kRecordingVersion).c_str(),
+                          FormatHistory(history).c_str());
+    session_ = std::make_unique<Session>(platform_, std::move(history));
+    session_->history.Attach(&session_->store);
     const int code = session_->drawing.Start();
     if (code != kExitOk) {
       End(code);
@@ -106,33 +105,35 @@ class WebApp {
     RequestFrame();  // the first frame
   }
 
+  void StartNew(std::uint32_t seed) { Start(History(seed)); }
+
   // Opens the recording the page holds (a file, a link, the browser's storage): false, said
   // on the page, when it is not one figedit reads; the drawing shown then stays.
   bool Open() {
     const int size = figedit_drawing_opened_size();
     std::string text(static_cast<std::size_t>(size), '\0');
     if (size > 0) figedit_drawing_opened_copy(text.data());
-    Recording recording;
+    TextSource source(text);
+    History history;
+    HistoryRead read;
     RecordingError error;
-    if (!ParseRecording(text, recording, error)) {
+    if (!ReadHistory(source, history, read, error)) {
       figedit_drawing_refused(
           ("line " + std::to_string(error.Line) + ": " + Escaped(error.Message)).c_str());
       return false;
     }
-    Start(recording.Seed, std::move(recording.Inputs));
+    Start(std::move(history));
     return true;
   }
 
-  // The drawing as a whole recording: what it shows (undone actions left out) and its end.
+  // The drawing as a recording `figedit DRAWING` and `figedit --replay` read: its whole
+  // history, undone actions and the inputs since included, and its end.
   const std::string& RecordingText() {
     recording_text_.clear();
     if (!session_) return recording_text_;
     const History& history = session_->history;
-    recording_text_ = FormatHeader(history.Seed());
-    for (std::size_t i = 0; i < history.Applied(); ++i) {
-      recording_text_ += FormatInput(history.Inputs()[i]);
-    }
-    recording_text_ += FormatEnd(session_->drawing.Passes());
+    recording_text_ = FormatHeader(history.Seed(), kRecordingVersion) + FormatHistory(history) +
+                      FormatEnd(session_->drawing.Passes());
     return recording_text_;
   }
 
@@ -175,16 +176,9 @@ class WebApp {
     do {
       bool running = false;
       try {
-        for (WebHistoryKey key = platform_.TakeHistoryKey(); key != WebHistoryKey::None;
-             key = platform_.TakeHistoryKey()) {
-          const bool done =
-              key == WebHistoryKey::Undo ? session_->drawing.Undo() : session_->drawing.Redo();
-          // The page keeps what is shown: the undone inputs stay in the history (redo can
-          // bring them back) but a later visit continues without them.
-          if (done) figedit_drawing_applied(static_cast<double>(session_->history.Applied()));
-        }
-        ++passes_;
-        running = session_->drawing.Pass();
+        const std::uint32_t passes = session_->drawing.Passes();
+        running = session_->drawing.Turn();
+        if (session_->drawing.Passes() != passes) ++passes_;
       } catch (const std::bad_alloc&) {
         // Where the editor cannot go on without memory it ends, as the window does.
         platform_.Flush();
@@ -243,7 +237,7 @@ extern "C" {
 
 // A new drawing with the seed the page chose (?seed=N, or a random one).
 EMSCRIPTEN_KEEPALIVE void figedit_new(double seed) {
-  if (g_app) g_app->Start(static_cast<std::uint32_t>(seed), {});
+  if (g_app) g_app->StartNew(static_cast<std::uint32_t>(seed));
 }
 
 // Opens the recording figeditDrawing.openedBytes() holds; 0 when it was refused.

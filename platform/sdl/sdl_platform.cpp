@@ -86,7 +86,7 @@ bool SdlPlatform::Open() {
     return false;
   }
   video_mode_ = kVideoMode640x480;
-  mouse_.SetVideoMode(video_mode_);
+  input_.Mouse().SetVideoMode(video_mode_);
   return true;
 }
 
@@ -189,7 +189,7 @@ void SdlPlatform::Close() {
     video_started_ = false;
   }
   video_mode_ = kVideoModeText;
-  mouse_.SetVideoMode(video_mode_);
+  input_.Mouse().SetVideoMode(video_mode_);
 }
 
 void SdlPlatform::Show(Graph& surface) {
@@ -204,7 +204,7 @@ void SdlPlatform::Drain() {
   while (!display_lost_ && SDL_PollEvent(&event) != 0) Handle(event);
   // Without its display the window is gone for good: the editor ends as after Esc.
   if (display_lost_ && !loss_typed_) {
-    keys_.Push(kKeyEsc);
+    input_.PushKey(kKeyEsc);
     loss_typed_ = true;
   }
 }
@@ -290,30 +290,30 @@ void SdlPlatform::Present(Graph& surface) {
 void SdlPlatform::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed, or SIGINT, SIGTERM, SIGHUP or SIGQUIT arrived
-      keys_.Push(kKeyEsc);
+      input_.PushKey(kKeyEsc);
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (WindowKey(key, event.key.repeat != 0)) break;
       if (IsBreakKey(key.scancode, key.mod)) {
-        keys_.PushBreak();
+        input_.PushBreak();
         break;
       }
-      keys_.Push(BiosCodesForKey(key.sym, key.scancode, key.mod));
+      input_.PushKeys(BiosCodesForKey(key.sym, key.scancode, key.mod));
       break;
     }
     case SDL_TEXTINPUT:
-      keys_.Push(BiosCodesForText(event.text.text));
+      input_.PushKeys(BiosCodesForText(event.text.text));
       break;
     case SDL_MOUSEMOTION:
       if (HoldMotion(event.motion.x, event.motion.y)) break;
-      mouse_.Moved(event.motion.x, event.motion.y);
+      input_.Moved(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // During a switch of full screen the pointer is still where the editor last saw it.
       const bool held = switch_ && switch_->Keep;
-      mouse_.ButtonChanged(Int33ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+      input_.ButtonChanged(Int33ButtonBit(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
                            held ? switch_->Keep->x : event.button.x,
                            held ? switch_->Keep->y : event.button.y);
       break;
@@ -342,10 +342,10 @@ bool SdlPlatform::WindowKey(const SDL_Keysym& key, bool repeat) {
   const bool alt_enter =
       (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
   const bool ctrl = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
-  if (history_handler_ && ctrl && (key.sym == SDLK_z || key.sym == SDLK_y)) {
+  if (history_keys_ && ctrl && (key.sym == SDLK_z || key.sym == SDLK_y)) {
     // Held down, it goes on undoing or redoing, as in other editors.
     const bool redo = key.sym == SDLK_y || (key.mod & KMOD_SHIFT) != 0;
-    history_handler_(redo ? HistoryKey::Redo : HistoryKey::Undo);
+    input_.PushHistory(redo ? HistoryKey::Redo : HistoryKey::Undo);
     return true;
   }
   if (key.sym != SDLK_F12 && key.sym != SDLK_F11 && !alt_enter) return false;
@@ -519,23 +519,23 @@ void SdlPlatform::SetStatus(const std::string& text) {
 }
 
 bool SdlPlatform::InputWaiting() const {
-  return keys_.Waiting() || mouse_.HasUnreadInput();
+  return input_.Waiting();
 }
 
 bool SdlPlatform::KeyPressed() {
-  return keys_.Poll();
+  return input_.KeyPressed();
 }
 
 std::uint8_t SdlPlatform::ReadKey() {
   // A blocking read: wait for the window to deliver a key. Without a window none can come.
-  while (keys_.Empty() && window_ && !display_lost_) {
-    keys_.CheckBreak();
+  while (!input_.KeyQueued() && window_ && !display_lost_) {
+    input_.Keys().CheckBreak();
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) break;
     Handle(event);
     Drain();  // types Esc once the display is lost
   }
-  return keys_.Read();
+  return input_.ReadKey();
 }
 
 FarPointer SdlPlatform::GetIntVec33() {
@@ -544,7 +544,11 @@ FarPointer SdlPlatform::GetIntVec33() {
 }
 
 void SdlPlatform::Int33(MouseRegs& regs) {
-  mouse_.Int33(regs);
+  input_.Int33(regs);
+}
+
+HistoryKey SdlPlatform::TakeHistoryKey() {
+  return input_.TakeHistoryKey();
 }
 
 std::uint8_t SdlPlatform::GetVideoMode() {

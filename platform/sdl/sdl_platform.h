@@ -26,14 +26,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_queue.h"
+#include "platform/ordered_input.h"
 #include "platform/ports.h"
 #include "platform/sdl/pointer_outline.h"
-#include "platform/virtual_mouse.h"
 
 namespace figedit {
 
-class SdlPlatform final : public Display, public Keyboard, public MouseDriverPort {
+class SdlPlatform final : public Display,
+                          public Keyboard,
+                          public MouseDriverPort,
+                          public HistoryKeys {
  public:
   SdlPlatform();
   ~SdlPlatform() override;
@@ -41,14 +43,13 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   // What Ctrl+Break does at the next keyboard poll. Without a handler it is ignored.
-  void SetBreakHandler(std::function<void()> handler) { keys_.SetBreakHandler(std::move(handler)); }
-  // Where Ctrl+Z (undo) and Ctrl+Y or Ctrl+Shift+Z (redo) go; with a handler the window
-  // takes these keys, as it takes F12, and the editor never reads them. It is called from the
-  // event pump, inside a poll: it should only note the request.
-  enum class HistoryKey { Undo, Redo };
-  void SetHistoryHandler(std::function<void(HistoryKey)> handler) {
-    history_handler_ = std::move(handler);
+  void SetBreakHandler(std::function<void()> handler) {
+    input_.Keys().SetBreakHandler(std::move(handler));
   }
+  // Whether the window takes Ctrl+Z (undo) and Ctrl+Y or Ctrl+Shift+Z (redo) for a drawing,
+  // as it takes F12: the editor never reads them, TakeHistoryKey hands them out in their
+  // turn among the other input.
+  void TakeHistoryKeys(bool take) { history_keys_ = take; }
   // Whether the display went away while the window was open. The loss types Esc, so the
   // editor shuts down as usual; nothing is shown after it.
   bool DisplayLost() const { return display_lost_; }
@@ -88,6 +89,9 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   FarPointer GetIntVec33() override;
   void Int33(MouseRegs& regs) override;
   std::uint8_t GetVideoMode() override;
+
+  // HistoryKeys
+  HistoryKey TakeHistoryKey() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -138,9 +142,8 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   bool display_lost_ = false;  // set from inside the Xlib call that found the connection dead
   bool loss_typed_ = false;
 
-  KeyQueue keys_;
-
-  VirtualMouse mouse_;
+  // Keys, mouse events, undo and redo, read in the order they came.
+  OrderedInput input_;
   std::optional<bool> pointing_device_;
   std::uint8_t video_mode_ = kVideoModeText;  // until graphics start
 
@@ -173,7 +176,7 @@ class SdlPlatform final : public Display, public Keyboard, public MouseDriverPor
   std::optional<FullScreenSwitch> switch_;
   std::optional<Clock::time_point> note_until_;  // when the title goes back to Title()
   std::string status_;
-  std::function<void(HistoryKey)> history_handler_;
+  bool history_keys_ = false;
 };
 
 }  // namespace figedit

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ports.h"
+
 namespace figedit {
 
 struct WebKeyModifiers {
@@ -17,7 +19,7 @@ struct WebKeyModifiers {
 
 // Undo and redo: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z (Cmd on a Mac), as in the window. They
 // belong to the page's drawing, not to the editor.
-enum class WebHistoryKey : std::uint8_t { None, Undo, Redo };
+using WebHistoryKey = HistoryKey;
 
 struct WebKeyCodes {
   // The BIOS codes in order: extended keys as 0 and the scan code, text as typed.

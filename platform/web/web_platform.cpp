@@ -62,31 +62,22 @@ WebPlatform::~WebPlatform() {
 }
 
 bool WebPlatform::InputWaiting() const {
-  return keys_.Waiting() || mouse_.HasUnreadInput() || repaint_ || !history_asks_.empty();
+  return input_.Waiting() || repaint_;
 }
 
 void WebPlatform::Forget() {
-  keys_.Clear();
-  key_after_.clear();
-  history_asks_.clear();
-  keys_read_ = keys_pushed_;
+  input_.Forget();
 }
 
-WebHistoryKey WebPlatform::TakeHistoryKey() {
-  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
-  if (history_asks_.empty()) return WebHistoryKey::None;
-  const HistoryAsk& ask = history_asks_.front();
-  if (ask.KeysBefore > keys_read_ || ask.MouseBefore > mouse_reported_) return WebHistoryKey::None;
-  const WebHistoryKey key = ask.Key;
-  history_asks_.pop_front();
-  return key;
+HistoryKey WebPlatform::TakeHistoryKey() {
+  return input_.TakeHistoryKey();
 }
 
 bool WebPlatform::Open() {
   if (!open_) open_ = figedit_page_open() != 0;
   if (!open_) return false;
   video_mode_ = kVideoMode640x480;
-  mouse_.SetVideoMode(video_mode_);
+  input_.Mouse().SetVideoMode(video_mode_);
   repaint_ = true;
   return true;
 }
@@ -97,7 +88,7 @@ void WebPlatform::Close() {
   shown_ = nullptr;
   unput_ = ScreenRect{};
   video_mode_ = kVideoModeText;
-  mouse_.SetVideoMode(video_mode_);
+  input_.Mouse().SetVideoMode(video_mode_);
 }
 
 void WebPlatform::Show(Graph& surface) {
@@ -135,27 +126,17 @@ EM_BOOL WebPlatform::Dropped() {
 }
 
 void WebPlatform::MouseArrived() {
-  if (!mouse_.HasUnreadInput()) return;
-  ++mouse_events_;
-  Arrived();
+  if (input_.Waiting()) Arrived();
 }
 
 bool WebPlatform::KeyPressed() {
-  // A poll that has nothing left to report has reported every mouse event so far.
-  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
-  if (!keys_.Poll()) return false;
-  // A key that came after a click waits until the editor has polled the click.
-  return key_after_.empty() || key_after_.front() <= mouse_reported_;
+  return input_.KeyPressed();
 }
 
 std::uint8_t WebPlatform::ReadKey() {
   // The page cannot block: a read with nothing queued gives 0. The editor reads only after
   // KeyPressed, and an extended key's two codes are queued together.
-  if (!key_after_.empty()) {
-    key_after_.pop_front();
-    ++keys_read_;
-  }
-  return keys_.Read();
+  return input_.ReadKey();
 }
 
 FarPointer WebPlatform::GetIntVec33() {
@@ -163,8 +144,7 @@ FarPointer WebPlatform::GetIntVec33() {
 }
 
 void WebPlatform::Int33(MouseRegs& regs) {
-  mouse_.Int33(regs);
-  if (!mouse_.HasUnreadInput()) mouse_reported_ = mouse_events_;
+  input_.Int33(regs);
 }
 
 std::uint8_t WebPlatform::GetVideoMode() {
@@ -186,14 +166,12 @@ EM_BOOL WebPlatform::OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* self
         e->code, e->key,
         WebKeyModifiers{e->ctrlKey != 0, e->altKey != 0, e->metaKey != 0, e->shiftKey != 0});
     if (got.History != WebHistoryKey::None) {
-      p.history_asks_.push_back({got.History, p.keys_pushed_, p.mouse_events_});
+      p.input_.PushHistory(got.History);
       p.Arrived();
       return EM_TRUE;
     }
-    if (got.Break) p.keys_.PushBreak();
-    p.keys_.Push(got.Codes);
-    p.key_after_.insert(p.key_after_.end(), got.Codes.size(), p.mouse_events_);
-    p.keys_pushed_ += got.Codes.size();
+    if (got.Break) p.input_.PushBreak();
+    p.input_.PushKeys(got.Codes);
     if (got.Break || !got.Codes.empty()) p.Arrived();
     return got.PreventDefault ? EM_TRUE : EM_FALSE;
   } catch (const std::bad_alloc&) {
@@ -209,7 +187,7 @@ EM_BOOL WebPlatform::OnMouseDown(int, const EmscriptenMouseEvent* e, void* self)
     if (bit == 0) return EM_FALSE;
     ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
     p.held_ = static_cast<std::uint16_t>(p.held_ | bit);
-    p.mouse_.ButtonChanged(bit, true, p.last_x_, p.last_y_);
+    p.input_.ButtonChanged(bit, true, p.last_x_, p.last_y_);
     p.MouseArrived();
     // No text selection, no middle-button scrolling.
     return EM_TRUE;
@@ -225,7 +203,7 @@ EM_BOOL WebPlatform::OnMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
     if (!p.open_ || (p.held_ & bit) == 0) return EM_FALSE;
     ToScreen(e->clientX, e->clientY, p.last_x_, p.last_y_);
     p.held_ = static_cast<std::uint16_t>(p.held_ & ~bit);
-    p.mouse_.ButtonChanged(bit, false, p.last_x_, p.last_y_);
+    p.input_.ButtonChanged(bit, false, p.last_x_, p.last_y_);
     p.MouseArrived();
     return EM_FALSE;
   } catch (const std::bad_alloc&) {
@@ -245,7 +223,7 @@ EM_BOOL WebPlatform::OnMouseMove(int, const EmscriptenMouseEvent* e, void* self)
     if (!over && p.held_ == 0) return EM_FALSE;
     p.last_x_ = x;
     p.last_y_ = y;
-    p.mouse_.Moved(x, y);
+    p.input_.Moved(x, y);
     p.MouseArrived();
     return EM_FALSE;
   } catch (const std::bad_alloc&) {
@@ -265,17 +243,17 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
         p.touch_id_ = t.identifier;
         ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
         // The way to the touched place is a poll of its own, so a tap picks and does not drag.
-        p.mouse_.Moved(p.last_x_, p.last_y_);
+        p.input_.Moved(p.last_x_, p.last_y_);
         p.held_ = static_cast<std::uint16_t>(p.held_ | kLeftButton);
-        p.mouse_.ButtonChanged(kLeftButton, true, p.last_x_, p.last_y_);
+        p.input_.ButtonChanged(kLeftButton, true, p.last_x_, p.last_y_);
       } else if (t.identifier == p.touch_id_) {
         ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-          p.mouse_.Moved(p.last_x_, p.last_y_);
+          p.input_.Moved(p.last_x_, p.last_y_);
         } else {
           p.touch_id_ = -1;
           p.held_ = static_cast<std::uint16_t>(p.held_ & ~kLeftButton);
-          p.mouse_.ButtonChanged(kLeftButton, false, p.last_x_, p.last_y_);
+          p.input_.ButtonChanged(kLeftButton, false, p.last_x_, p.last_y_);
         }
       }
     }
@@ -289,7 +267,7 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
 
 void WebPlatform::ReleaseAll() {
   for (const std::uint16_t bit : {kLeftButton, kRightButton, kMiddleButton}) {
-    if ((held_ & bit) != 0) mouse_.ButtonChanged(bit, false, last_x_, last_y_);
+    if ((held_ & bit) != 0) input_.ButtonChanged(bit, false, last_x_, last_y_);
   }
   held_ = 0;
   touch_id_ = -1;

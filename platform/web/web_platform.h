@@ -18,15 +18,17 @@
 #include <functional>
 #include <vector>
 
-#include "platform/key_queue.h"
+#include "platform/ordered_input.h"
 #include "platform/ports.h"
 #include "platform/screen_rect.h"
-#include "platform/virtual_mouse.h"
 #include "platform/web/web_keys.h"
 
 namespace figedit {
 
-class WebPlatform final : public Display, public Keyboard, public MouseDriverPort {
+class WebPlatform final : public Display,
+                          public Keyboard,
+                          public MouseDriverPort,
+                          public HistoryKeys {
  public:
   WebPlatform();
   ~WebPlatform() override;
@@ -34,7 +36,9 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   // What Ctrl+Break does at the next keyboard poll.
-  void SetBreakHandler(std::function<void()> handler) { keys_.SetBreakHandler(std::move(handler)); }
+  void SetBreakHandler(std::function<void()> handler) {
+    input_.Keys().SetBreakHandler(std::move(handler));
+  }
   // Called whenever an event brought input for the next pass.
   void SetInputHandler(std::function<void()> handler) { input_handler_ = std::move(handler); }
   // Whether the next pass has anything to read.
@@ -43,7 +47,7 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   void Forget();
   // The next undo or redo, once every key and mouse event that came before it has been
   // read; None when none is due.
-  WebHistoryKey TakeHistoryKey();
+  HistoryKey TakeHistoryKey() override;
   // Puts on the canvas what the passes of this frame showed: once a frame, however many
   // passes it ran.
   void Flush();
@@ -82,26 +86,10 @@ class WebPlatform final : public Display, public Keyboard, public MouseDriverPor
   // Lets go of every button still held, where the pointer last was.
   void ReleaseAll();
 
-  KeyQueue keys_;
-  // Input is read in the order it came: each queued key code waits until every mouse event
-  // that came before it has been reported by a poll. mouse_events_ counts the mouse events
-  // so far, mouse_reported_ those a poll has reported, key_after_ holds, for each queued
-  // code, the count when it came.
-  std::deque<std::uint64_t> key_after_;
-  std::uint64_t mouse_events_ = 0;
-  std::uint64_t mouse_reported_ = 0;
-  // Undo and redo wait likewise for the keys and mouse events before them.
-  struct HistoryAsk {
-    WebHistoryKey Key;
-    std::uint64_t KeysBefore;
-    std::uint64_t MouseBefore;
-  };
-  std::deque<HistoryAsk> history_asks_;
-  std::uint64_t keys_pushed_ = 0;
-  std::uint64_t keys_read_ = 0;
+  // Keys, mouse events, undo and redo, read in the order they came.
+  OrderedInput input_;
   std::function<void()> input_handler_;
 
-  VirtualMouse mouse_;
   std::uint16_t held_ = 0;  // buttons down as the page saw them
   int last_x_ = 0;
   int last_y_ = 0;
