@@ -46,6 +46,9 @@ class ReplacingFile {
   void Abandon();
 
   bool IsOpen() const { return open_; }
+  // The open file's handle, and whether it is a device or pipe written directly.
+  std::intptr_t Handle() const { return handle_; }
+  bool Direct() const { return direct_; }
   // The target and the temporary file's name.
   const std::string& Path() const { return path_; }
   const std::string& TempPath() const { return temp_path_; }

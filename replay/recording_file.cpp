@@ -1,12 +1,30 @@
 #include "replay/recording_file.h"
 
+#include "platform/locked_file_os.h"
+
 namespace figedit {
+
+namespace {
+
+constexpr const char* kHeldElsewhere = "it is a drawing another figedit has open";
+
+}  // namespace
 
 bool RecordingFile::Open(const std::string& path) {
   error_.clear();
   published_ = false;
   stream_.clear();
-  return file_.Open(path) || Failed();
+  // A drawing another figedit has open is not replaced under it.
+  bool held = false;
+  if (os::LockHeldElsewhere(path, held) == 0 && held) {
+    error_ = kHeldElsewhere;
+    return false;
+  }
+  if (!file_.Open(path)) return Failed();
+  // The recording takes the lock a drawing takes, so that a drawing opened on it while it
+  // is written opens read-only; the lock goes with the file when it takes its name.
+  if (!file_.Direct()) os::LockOpenFile(file_.Handle(), held);
+  return true;
 }
 
 bool RecordingFile::Failed() {
@@ -15,6 +33,12 @@ bool RecordingFile::Failed() {
 }
 
 bool RecordingFile::Publish() {
+  bool held = false;
+  if (os::LockHeldElsewhere(file_.Path(), held) == 0 && held) {
+    file_.Abandon();
+    error_ = kHeldElsewhere;
+    return false;
+  }
   if (!file_.Publish()) return Failed();
   published_ = true;
   return true;

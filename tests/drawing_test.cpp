@@ -3,12 +3,15 @@
 // compared with a fresh editor run on the history the drawing should hold.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -24,6 +27,7 @@
 #include "platform/key_codes.h"
 #include "platform/std_random.h"
 #include "replay/history.h"
+#include "replay/recording_file.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
 #include "tests/support/test_os.h"
@@ -140,7 +144,9 @@ std::string ReadBytes(const std::string& path) {
 // One session on a drawing: the file opened, the editor started on headless adapters.
 class Session {
  public:
-  explicit Session(const std::string& path, std::uint32_t new_seed = 1234) {
+  explicit Session(const std::string& path, std::uint32_t new_seed = 1234,
+                   FakeMouseDriver::Kind mouse_kind = FakeMouseDriver::Kind::Installed) {
+    mouse.kind = mouse_kind;
     history = std::make_unique<History>();
     opened = file.Open(path, new_seed, *history);
     if (opened != DrawingFile::Opened::Ready) return;
@@ -537,6 +543,303 @@ TEST_F(DrawingTest, KeptStatesDroppedForTheBoundLeaveTheDrawingWhole) {
   Session s(path_);
   EXPECT_EQ(s.State(), Expected(31, steps));
   EXPECT_LT(s.drawing->Snapshots(), most);
+}
+
+void WriteBytes(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Undo and redo are kept as they happen: a kill right after an undo, or quitting after it,
+// and the drawing opens showing the undone state, with everything undone still to redo.
+TEST_F(DrawingTest, UndoneWorkIsKeptAsTheUserLeftIt) {
+  const std::vector<Step> lrc = {Key('l'), Key('r'), Key('c')};
+  {
+    const std::optional<bool> killed = test::RunThenKill([&] {
+      Session s(path_, 21);
+      s.Run(lrc);
+      s.drawing->Undo();
+    });
+    if (!killed) GTEST_SKIP() << "no fork on this system";
+    ASSERT_TRUE(*killed);
+  }
+  {
+    Session s(path_);
+    EXPECT_EQ(s.State(), Expected(21, Cut(lrc, 2))) << "a kill right after the undo";
+    // Quit after another undo; the next session brings both back.
+    EXPECT_TRUE(s.drawing->Undo());
+    s.Run({Mouse(0, 100, 100)});
+  }
+  {
+    Session s(path_);
+    std::vector<Step> shown = Cut(lrc, 1);
+    shown.push_back(Mouse(0, 100, 100));
+    EXPECT_EQ(s.State(), Expected(21, shown)) << "the pointer moved after the undo is kept";
+    EXPECT_TRUE(s.drawing->Redo());
+    EXPECT_TRUE(s.drawing->Redo());
+    EXPECT_FALSE(s.drawing->Redo());
+    EXPECT_EQ(s.State(), Expected(21, lrc));
+  }
+  // The file is a recording --replay reads, to the same picture.
+  LoadedRecording recording;
+  std::ostringstream notes;
+  ASSERT_EQ(LoadRecording(path_, recording, notes), LoadResult::Loaded) << notes.str();
+  Graph::Framebuffer replayed{};
+  ReplayHeadless(*recording.Source, recording.Summary,
+                 [&](const Graph& g) { replayed = g.Pixels(); });
+  EXPECT_EQ(replayed, Expected(21, lrc).Pixels);
+}
+
+// Held Ctrl+Z undoes everything, Esc quits; nothing is lost: held Ctrl+Y brings it all back,
+// over several sessions, and an action after undo keeps the old line in the file.
+TEST_F(DrawingTest, EverythingUndoneComesBackAfterReopening) {
+  std::mt19937 rng(5);
+  const std::vector<Step> first = RandomSteps(rng, 120);
+  const std::vector<Step> second = RandomSteps(rng, 80);
+  {
+    Session s(path_, 3);
+    s.Run(first);
+  }
+  {
+    Session s(path_);
+    s.Run(second);
+    while (s.drawing->Undo()) {
+    }
+    EXPECT_EQ(s.State(), Expected(3, {}));
+    s.Run({Key(kKeyEsc)});
+  }
+  const std::string kept = ReadBytes(path_);
+  std::vector<Step> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  {
+    Session s(path_);
+    EXPECT_EQ(s.State(), Expected(3, {}));
+    while (s.drawing->Redo()) {
+    }
+    EXPECT_EQ(s.State(), Expected(3, all));
+    // Back two actions and a new one there: the file still holds all that came before.
+    EXPECT_TRUE(s.drawing->Undo());
+    EXPECT_TRUE(s.drawing->Undo());
+    s.Run({Key('e')});
+  }
+  EXPECT_EQ(ReadBytes(path_).substr(0, kept.size()), kept) << "a drawing is never cut";
+}
+
+// A file --replay refuses is refused as a drawing and left as it is; whatever follows the
+// last input is kept, and the drawing goes on after it.
+TEST_F(DrawingTest, OpeningRefusesOrKeepsAndNeverCuts) {
+  const std::string rec = FormatHeader(4) + "1 key 108\n2 key 27\nend 3\n";
+  const std::string refused[] = {
+      rec + rec,                                                        // two recordings joined
+      FormatHeader(4) + "1 key 108\nend 3\n2 key 114\n",                // an input after the end
+      FormatHeader(4, 2) + "5 key 108\n3 key 114\n",                    // passes going back
+      FormatHeader(4, 2) + "5 key 108\n6 key 114\n7 undo\n2 key 99\n",  // behind the undo
+  };
+  for (const std::string& text : refused) {
+    SCOPED_TRACE(text);
+    WriteBytes(path_, text);
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Refused) << file.Error();
+    EXPECT_EQ(ReadBytes(path_), text);
+  }
+  // Each drawing must show what the clean one shows, session after session.
+  const std::string clean = FormatHeader(4) + "0 mouse 0 320 240\n1 key 108\n";
+  const std::string reference = folder_ + "/clean.fig";
+  const struct {
+    std::string Name;
+    std::string Text;
+  } kept[] = {
+      {"a recording's Esc", clean + "2 key 27\nend 3\n"},
+      {"inputs after an Esc", clean + "2 key 27\n3 key 114\nend 4\n"},
+      {"comments after the last input", clean + "# a note\n\n# more\n"},
+      {"a last line without its line break", clean + "2 key 10"},
+      {"an end line without its line break", clean + "end 2"},
+      {"a tail of zero bytes", clean + std::string(100000, '\0')},
+      {"a long tail without a line break", clean + std::string(9000, 'x')},
+      {"an Esc without an end", clean + "2 key 27\n"},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.Name);
+    WriteBytes(path_, c.Text);
+    WriteBytes(reference, clean);
+    for (const Step& more : {Key('c'), Key('e'), Key('r')}) {
+      Session s(path_);
+      Session ref(reference);
+      ASSERT_EQ(s.opened, DrawingFile::Opened::Ready) << s.file.Error();
+      ASSERT_EQ(s.started, kExitOk);
+      EXPECT_EQ(s.State(), ref.State());
+      s.Run({more});
+      ref.Run({more});
+      EXPECT_EQ(s.State(), ref.State());
+    }
+    EXPECT_EQ(ReadBytes(path_).substr(0, c.Text.size()), c.Text);
+  }
+}
+
+// A kept version 1 drawing opens to the picture its replay shows, and goes on as version 2
+// without a byte of it changed.
+TEST_F(DrawingTest, AVersionOneDrawingOpensAsItsReplayShowsIt) {
+  const std::vector<Step> steps = Scene();
+  std::string v1;
+  {
+    Session s(path_, 17);
+    s.Run(steps);
+  }
+  {
+    // The same history as version 1 wrote it: one session, no undo.
+    std::string text = ReadBytes(path_);
+    v1 = "figedit recording 1" + text.substr(text.find('\n'));
+    WriteBytes(path_, v1);
+  }
+  LoadedRecording recording;
+  std::ostringstream notes;
+  ASSERT_EQ(LoadRecording(path_, recording, notes), LoadResult::Loaded) << notes.str();
+  Graph::Framebuffer replayed{};
+  ReplayHeadless(*recording.Source, recording.Summary,
+                 [&](const Graph& g) { replayed = g.Pixels(); });
+  {
+    Session s(path_);
+    EXPECT_EQ(s.State().Pixels, replayed);
+    EXPECT_EQ(s.State(), Expected(17, steps));
+    s.Run({Key('l')});
+    EXPECT_TRUE(s.drawing->Undo());
+  }
+  const std::string now = ReadBytes(path_);
+  EXPECT_EQ(now.substr(0, v1.size()), v1);
+  EXPECT_NE(now.find("\nfigedit recording 2\n"), std::string::npos);
+  Session s(path_);
+  EXPECT_EQ(s.State(), Expected(17, steps));
+}
+
+// A new drawing whose start-up fails leaves no file, and opens as new once it can start.
+TEST_F(DrawingTest, ANewDrawingIsMadeOnlyOnceItsSessionStarts) {
+  {
+    Session s(path_, 6, FakeMouseDriver::Kind::Absent);
+    EXPECT_EQ(s.started, kExitNoMouse);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  Session s(path_, 6);
+  ASSERT_EQ(s.started, kExitOk);
+  EXPECT_TRUE(std::filesystem::exists(path_));
+}
+
+// One writer per drawing: another program that replaces, renames, rewrites or appends to
+// the file while a session writes it sends the session to a file beside it, which holds
+// the drawing as the session had it; nothing of either is lost.
+TEST_F(DrawingTest, ADrawingChangedByAnotherProgramIsKeptBesideIt) {
+  const std::string beside = folder_ + "/picture-kept.fig";
+  const struct {
+    std::string Name;
+    std::function<void(const std::string&)> Change;
+  } cases[] = {
+      {"appended to", [](const std::string& p) { std::ofstream(p, std::ios::app) << "# more\n"; }},
+      {"rewritten", [](const std::string& p) { WriteBytes(p, "something else\n"); }},
+      {"replaced",
+       [](const std::string& p) {
+         WriteBytes(p + ".new", "other\n");
+         std::filesystem::rename(p + ".new", p);
+       }},
+      {"renamed away", [](const std::string& p) { std::filesystem::rename(p, p + ".moved"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(path_);
+    std::filesystem::remove(beside);
+    std::filesystem::remove(path_ + ".moved");
+    bool told = false;
+    {
+      Session s(path_, 8);
+      s.file.SetDivertHandler([&] { told = true; });
+      s.Run({Key('l'), Key('r')});
+      c.Change(path_);
+      s.Run({Key('c')});
+      EXPECT_TRUE(told);
+      EXPECT_TRUE(s.file.Diverted());
+      EXPECT_EQ(s.file.Path(), beside);
+    }
+    Session s(beside);
+    EXPECT_EQ(s.State(), Expected(8, {Key('l'), Key('r'), Key('c')}));
+  }
+}
+
+// Other writers and strangers: a recording being written and a drawing's lock keep each
+// other out; another user's file in a shared folder, a link, a device or a folder named as
+// the drawing are refused before anything is written.
+TEST_F(DrawingTest, ADrawingIsOpenedOnlyWhereItIsSafe) {
+  {
+    RecordingFile recording;
+    ASSERT_TRUE(recording.Open(path_)) << recording.Error();
+    ASSERT_TRUE(recording.Publish()) << recording.Error();
+    recording.Stream() << FormatHeader(1) << std::flush;
+    Session s(path_);
+    EXPECT_TRUE(s.file.HeldElsewhere()) << "a drawing on a file --record is writing";
+    RecordingFile second;
+    EXPECT_FALSE(second.Open(path_) && second.Publish()) << "--record over a recording";
+    recording.Close();
+  }
+  {
+    Session s(path_, 2);
+    RecordingFile recording;
+    EXPECT_FALSE(recording.Open(path_));
+    EXPECT_NE(recording.Error().find("another figedit has open"), std::string::npos)
+        << recording.Error();
+    // Exporting it meanwhile says what it is, not that it was cut short.
+    LoadedRecording loaded;
+    std::ostringstream notes;
+    ASSERT_EQ(LoadRecording(path_, loaded, notes), LoadResult::Loaded);
+    EXPECT_NE(notes.str().find("another figedit has open"), std::string::npos) << notes.str();
+  }
+  const std::string link = folder_ + "/link.fig";
+  std::filesystem::create_symlink(path_, link);
+  const std::string fifo = folder_ + "/fifo.fig";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string Path;
+    std::string Says;
+  } refused[] = {
+      {link, "symbolic link"},
+      {fifo, "not a regular file"},
+      {folder_, "Is a directory"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Path);
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(c.Path, 1, history), DrawingFile::Opened::CannotOpen);
+    EXPECT_NE(file.Error().find(c.Says), std::string::npos) << file.Error();
+  }
+  if (geteuid() == 0) {
+    // As the kernel's protected_regular does: another user's file in a world-writable,
+    // sticky folder is theirs to plant.
+    const std::string shared = folder_ + "/shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + "/picture.fig";
+    WriteBytes(planted, FormatHeader(1) + "1 key 108\n");
+    ASSERT_EQ(chown(planted.c_str(), 4242, 4242), 0);
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(planted, 1, history), DrawingFile::Opened::CannotOpen);
+    EXPECT_NE(file.Error().find("another user"), std::string::npos) << file.Error();
+    ASSERT_EQ(chown(planted.c_str(), 0, 0), 0);
+    DrawingFile own;
+    History own_history;
+    EXPECT_EQ(own.Open(planted, 1, own_history), DrawingFile::Opened::Ready) << own.Error();
+  }
+}
+
+// Pass numbers near their end are never written past it: the drawing still opens.
+TEST_F(DrawingTest, ADrawingNearItsLastPassStaysReadable) {
+  WriteBytes(path_, FormatHeader(9) + "4294967000 key 108\n");
+  {
+    Session s(path_);
+    ASSERT_EQ(s.started, kExitOk);
+    EXPECT_TRUE(s.drawing->PassesUsedUp());
+  }
+  DrawingFile file;
+  History history;
+  EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Ready) << file.Error();
 }
 
 TEST(DrawingSvgTest, FiguresInListOrderWithTheirColours) {
