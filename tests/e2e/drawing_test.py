@@ -8,6 +8,7 @@ Exit code 0 when the test passed, 1 when it failed, 77 when it cannot run here.
 """
 
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -122,12 +123,118 @@ def test_undo_redo(program):
                 reopened = app.settled()
                 app.keys("ctrl+z")
                 same(before, app.settled(), "Ctrl+Z after opening")
+                # What was undone before quitting is still there to redo.
+                app.keys("ctrl+y", "ctrl+y")
+                same(after, app.settled(), "Ctrl+Y after opening")
                 app.keys("Escape")
                 app.wait_exit()
             finally:
                 app.kill()
+            x.xdotool("keyup", "ctrl", "shift", "z", "y")
             check(first_difference(reopened, after) and first_difference(reopened, before),
                   "the drawing opened with the wrong history")
+
+
+def fresh_drawing(folder, name, seed):
+    """A drawing with nothing drawn yet, with a seed of the test's choosing."""
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(f"figedit recording 2\nseed {seed}\n")
+    return path
+
+
+def test_burst(program):
+    """Keys that come in one burst, undo among them, mean what they mean typed slowly: l r c,
+    then Ctrl+Z e at once, shows what l r e shows."""
+    with tempfile.TemporaryDirectory() as folder:
+        with XServer() as x:
+            pictures = []
+            for name, slow, burst in (("burst.fig", ["l", "r", "c"], ["ctrl+z", "e"]),
+                                      ("meant.fig", ["l", "r", "e"], [])):
+                app = Figedit(program, x, args=[fresh_drawing(folder, name, 4242)])
+                try:
+                    app.move(*PARK)
+                    for key in slow:
+                        app.keys(key)
+                        app.settled()
+                    if burst:
+                        x.xdotool("key", "--clearmodifiers", "--delay", "0", *burst)
+                    pictures.append(app.settled())
+                    app.keys("Escape")
+                    check(app.wait_exit() == 0, f"Esc: {app.error_text()!r}")
+                finally:
+                    app.kill()
+                x.xdotool("keyup", "ctrl", "z")
+            same(pictures[0], pictures[1], "Ctrl+Z e in one burst")
+
+
+def busy_session(inputs, seed):
+    """A recording of a busy session: figures added, changed, selected and deleted, the
+    pointer moving and dragging, about one figure for every 50 inputs."""
+    rng = random.Random(seed)
+    lines = ["figedit recording 1", f"seed {seed}", "0 mouse 0 320 240"]
+    keys = ["108", "114", "99", "101", "9", "32", "0 72", "0 80", "0 75", "0 77", "0 83"]
+    weights = [3, 3, 3, 3, 6, 4, 5, 5, 5, 5, 1]
+    buttons, x, y, n, p = 0, 320, 240, 0, 1
+    while n < inputs:
+        p += 1
+        if rng.random() < 0.1:
+            lines.append(f"{p} key {rng.choices(keys, weights)[0]}")
+        else:
+            x = min(639, max(60, x + rng.randint(-12, 12)))
+            y = min(479, max(60, y + rng.randint(-12, 12)))
+            if rng.random() < 0.02:
+                buttons = 1 if buttons == 0 else 0
+            lines.append(f"{p} mouse {buttons} {x} {y}")
+        n += 1
+    lines.append(f"{p + 1} mouse 0 {x} {y}")
+    lines.append(f"end {p + 2}")
+    return "\n".join(lines) + "\n"
+
+
+def test_big_drawings(program):
+    """Drawings of an hour's work and more open in the window to the picture their export
+    shows, and close whole (under the sanitizers too)."""
+    sizes = [int(s) for s in os.environ.get("FIGEDIT_BIG_DRAWINGS", "10000 100000 1000000").split()]
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    with tempfile.TemporaryDirectory() as folder:
+        with XServer() as x:
+            for size in sizes:
+                drawing = os.path.join(folder, f"busy-{size}.fig")
+                text = busy_session(size, size)
+                with open(drawing, "w") as f:
+                    f.write(text)
+                png = os.path.join(folder, f"busy-{size}.png")
+                result = subprocess.run([program, drawing, "--png", png], env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True,
+                                        timeout=600)
+                check(result.returncode == 0, f"{size}: export: {result.stderr!r}")
+                app = Figedit(program, x, args=[drawing], window_timeout=600, green_square=False)
+                try:
+                    # The host pointer goes where the drawing left the editor's, and the
+                    # window rims the pointer square where the picture is light, which the
+                    # export leaves out: the two are compared around it.
+                    last = [ln for ln in text.splitlines() if " mouse " in ln][-1].split()
+                    px, py = int(last[3]), int(last[4])
+                    app.move(px, py)
+                    shown = app.settled(timeout=120)
+                    exported = read_png(png)
+                    for row in range(max(0, py - 6), min(exported.height, py + 7)):
+                        for col in range(max(0, px - 6), min(exported.width, px + 7)):
+                            shown.rows[row][col] = exported.rows[row][col]
+                    same(shown, exported, f"{size} inputs: the window and the export")
+                    app.keys("l")
+                    app.settled()
+                    app.keys("Escape")
+                    rc = app.wait_exit(timeout=120)
+                    check(rc == 0, f"{size} inputs: ended with {rc}: {app.error_text()[-2000:]!r}")
+                finally:
+                    app.kill()
+                with open(drawing) as f:
+                    now = f.read()
+                check(now.startswith(text), f"{size} inputs: the drawing was cut")
+                check(now.rstrip("\n").splitlines()[-1].startswith("end "),
+                      f"{size} inputs: the drawing has no end line")
 
 
 def test_export(program):
@@ -157,6 +264,8 @@ TESTS = {
     "reopen": test_reopen,
     "undo_redo": test_undo_redo,
     "export": test_export,
+    "burst": test_burst,
+    "big_drawings": test_big_drawings,
 }
 
 if __name__ == "__main__":

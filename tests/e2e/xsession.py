@@ -229,9 +229,11 @@ class Figedit:
     pictures_before_esc = None
     full_screen = False
 
-    def __init__(self, program, x, env=None, shell_prefix=None, args=()):
+    def __init__(self, program, x, env=None, shell_prefix=None, args=(), window_timeout=15,
+                 green_square=True):
         """shell_prefix, when given, is bash run before the program in the same process
-        (for instance a ulimit), which then execs it."""
+        (for instance a ulimit), which then execs it. window_timeout bounds the wait for the
+        window (a large drawing is replayed before it opens)."""
         self.x = x
         self.view = None  # (left, top, scale) of the picture in full screen
         self.stderr = tempfile.TemporaryFile()
@@ -242,7 +244,7 @@ class Figedit:
         self.process = subprocess.Popen(argv, env=env or x.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.window = None
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + window_timeout
         while self.window is None:
             check(self.process.poll() is None,
                   f"figedit ended early with {self.process.returncode}: {self.error_text()}")
@@ -256,7 +258,8 @@ class Figedit:
                 time.sleep(0.05)
         x.xdotool("windowfocus", "--sync", self.window)
         # The first frame is on the screen once the colour square shows.
-        wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the first frame")
+        if green_square:
+            wait_until(lambda: self.picture().at(20, 20) == GREEN, 10, "the first frame")
         if Figedit.full_screen:
             before = self.host_pointer_inside()
             x.xdotool("key", "F11")
