@@ -114,8 +114,8 @@ struct Opened {
   std::unique_ptr<DrawingEditor> drawing;
 
   bool Open(const std::string& path) {
-    if (file.Open(path, 1) != DrawingFile::Opened::Ready) return false;
-    history = std::make_unique<History>(file.Seed(), file.TakeInputs(), nullptr);
+    history = std::make_unique<History>();
+    if (file.Open(path, 1, *history) != DrawingFile::Opened::Ready) return false;
     drawing = std::make_unique<DrawingEditor>(LivePorts{display, keys, mouse, console}, *history);
     return drawing->Start() == kExitOk;
   }
@@ -128,7 +128,7 @@ double RepairLimitSeconds(const Recording& r) {
   ScriptedKeyboard keys;
   FakeMouseDriver mouse;
   RecordingConsole console;
-  History history(r.Seed, {}, nullptr);
+  History history(r.Seed);
   DrawingEditor drawing({display, keys, mouse, console}, history);
   drawing.Start();
   std::vector<ScreenRect> repaired;
