@@ -219,6 +219,11 @@ bool DrawingEditor::Pass() {
 }
 
 bool DrawingEditor::Turn() {
+  if (!used_up_ && PassesUsedUp()) {
+    used_up_ = true;
+    history_.Detach();
+    if (on_used_up_) on_used_up_();
+  }
   if (asked_ == HistoryKey::None && live_.history != nullptr) {
     asked_ = live_.history->TakeHistoryKey();
   }

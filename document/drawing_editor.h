@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -60,6 +61,11 @@ class DrawingEditor {
   // wrap around: nothing more may be kept of it (about 65 000 passes before the last).
   static constexpr std::uint32_t kLastKeptPass = 0xFFFF0000u;
   bool PassesUsedUp() const { return clock_.Pass >= kLastKeptPass; }
+  // Called once when they are: the history is no longer kept from then on (the drawing
+  // stays as it is, and opens again), and the host says so.
+  void SetPassesUsedUpHandler(std::function<void()> handler) {
+    on_used_up_ = std::move(handler);
+  }
   // What the kept states take, about, and how many there are.
   std::size_t SnapshotBytes() const { return snapshot_bytes_; }
   std::size_t Snapshots() const { return snapshots_.size(); }
@@ -181,6 +187,8 @@ class DrawingEditor {
   std::size_t snapshot_bytes_ = 0;
   std::uint16_t live_buttons_ = 0;       // the buttons the live mouse reported last
   HistoryKey asked_ = HistoryKey::None;  // an undo or redo waiting for a button's release
+  std::function<void()> on_used_up_;
+  bool used_up_ = false;
 };
 
 }  // namespace figedit

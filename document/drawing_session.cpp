@@ -134,15 +134,10 @@ int RunDrawing(const CommandLine& options) {
     return rc;
   }
   if (!file.ReadOnly()) file.Begin();
-  const auto used_up = [&] {
-    if (!drawing.PassesUsedUp() || file.ReadOnly() || file.Failed()) return;
-    file.Stop("it has used up its pass numbers; export it with --png or --svg");
-  };
-  used_up();
-  while (drawing.Turn()) {
-    used_up();
-    drawing.GetGraph().WaitForInput();
-  }
+  drawing.SetPassesUsedUpHandler([&] {
+    if (!file.ReadOnly()) file.Stop("it has used up its pass numbers; export it with --png or --svg");
+  });
+  while (drawing.Turn()) drawing.GetGraph().WaitForInput();
   drawing.Finish();
   const bool whole = file.Close(drawing.Passes());
   if (sdl.DisplayLost()) SayDisplayLost();

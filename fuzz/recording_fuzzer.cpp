@@ -102,6 +102,8 @@ Replayed Replay(RecordingSource& source, const RecordingSummary& summary, bool s
   return out;
 }
 
+void FuzzReplays(RecordingSource& source, const RecordingSummary& summary);
+
 void FuzzRecording(std::string_view text) {
   TextSource source(text);
   RecordingSummary summary;
@@ -125,6 +127,25 @@ void FuzzRecording(std::string_view text) {
       whole.Inputs.size() != summary.Inputs) {
     Broken("the two readers read differently");
   }
+  if (summary.History) {
+    // A drawing's history replays as the recording of what it shows.
+    const std::string shown = FormatRecording(whole);
+    TextSource shown_source(shown);
+    RecordingSummary shown_summary;
+    if (!CheckRecording(shown_source, shown_summary, error)) {
+      Broken("the recording a history shows is refused", shown + "\n" + error.Message);
+    }
+    if (shown_summary.History || shown_summary.Inputs != summary.Inputs) {
+      Broken("the recording a history shows reads differently");
+    }
+    FuzzReplays(shown_source, shown_summary);
+    return;
+  }
+  FuzzReplays(source, summary);
+}
+
+void FuzzReplays(RecordingSource& source, const RecordingSummary& summary) {
+  RecordingError error;
 
   const Replayed first = Replay(source, summary, true);
   // The replay re-recorded is a whole recording that replays to itself.

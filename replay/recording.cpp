@@ -530,8 +530,23 @@ bool CheckRecording(RecordingSource& source, RecordingSummary& summary, Recordin
   }
   if (item == RecordingReader::Item::Fault) return false;
   if (reader.Version() >= 2) {
-    // A drawing's history: what it shows is found by reading it through (ReadHistory).
+    // A drawing's history: checked whole by reading it through the steps a session took,
+    // which gives what it shows.
+    History history;
+    HistoryRead read;
+    if (!ReadHistory(source, history, read, error)) return false;
+    const Recording shown = ShownRecording(history, read);
     found.History = true;
+    found.Inputs = shown.Inputs.size();
+    found.InputsOfKind = {};
+    for (const RecordedInput& in : shown.Inputs) {
+      ++found.InputsOfKind[static_cast<std::size_t>(in.Kind)];
+    }
+    found.Cut = shown.Cut;
+    found.EndPass = shown.EndPass;
+    found.LastWholeLine = read.LastWholeLine;
+    found.CutLineDropped = read.CutLineDropped;
+    found.RecordedBy = read.RecordedBy;
     summary = std::move(found);
     return true;
   }

@@ -131,20 +131,18 @@ LoadResult LoadRecording(const std::string& path, LoadedRecording& loaded, std::
     History history;
     HistoryRead read;
     if (!ReadHistory(*source, history, read, error)) {
-      if (file_source != nullptr && !file_source->ReadError().empty()) {
-        return cannot_read(file_source->ReadError());
-      }
       messages << "figedit: " << shown << ":" << error.Line << ": " << error.Message << "\n";
       return LoadResult::Refused;
     }
+    const RecordingSummary checked = summary;
     source = std::make_unique<HeldSource>(FormatRecording(ShownRecording(history, read)));
     if (!CheckRecording(*source, summary, error)) {
       messages << "figedit: " << shown << ": " << error.Message << "\n";
       return LoadResult::Refused;
     }
-    summary.RecordedBy = read.RecordedBy;
-    summary.LastWholeLine = read.LastWholeLine;
-    summary.CutLineDropped = read.CutLineDropped;
+    summary.RecordedBy = checked.RecordedBy;
+    summary.LastWholeLine = checked.LastWholeLine;
+    summary.CutLineDropped = checked.CutLineDropped;
   }
   bool open_elsewhere = false;
   if (summary.Cut && os::LockHeldElsewhere(path, open_elsewhere) == 0 && open_elsewhere) {

@@ -160,7 +160,7 @@ class Session {
   void Run(const std::vector<Step>& steps) {
     for (const Step& step : steps) {
       Feed(step, keys, mouse);
-      drawing->Pass();
+      drawing->Turn();
     }
   }
   EditorState State() { return StateOf(drawing->GetEditor(), drawing->GetGraph()); }
@@ -831,15 +831,37 @@ TEST_F(DrawingTest, ADrawingIsOpenedOnlyWhereItIsSafe) {
 
 // Pass numbers near their end are never written past it: the drawing still opens.
 TEST_F(DrawingTest, ADrawingNearItsLastPassStaysReadable) {
-  WriteBytes(path_, FormatHeader(9) + "4294967000 key 108\n");
+  const std::string text = FormatHeader(9) + "0 mouse 0 320 240\n4294967000 key 108\n";
+  WriteBytes(path_, text);
   {
     Session s(path_);
     ASSERT_EQ(s.started, kExitOk);
-    EXPECT_TRUE(s.drawing->PassesUsedUp());
+    bool told = false;
+    s.drawing->SetPassesUsedUpHandler([&] { told = true; });
+    for (int i = 0; i < 400; ++i) s.Run({Key('r'), Mouse(0, 300 + i % 50, 240)});
+    EXPECT_TRUE(told);
   }
-  DrawingFile file;
-  History history;
-  EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Ready) << file.Error();
+  {
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::Ready) << file.Error();
+    EXPECT_EQ(history.Inputs().size(), 2u) << "nothing was kept past the last pass";
+  }
+  // Far from the end, a session is kept as usual.
+  WriteBytes(path_, FormatHeader(9) + "0 mouse 0 320 240\n4294900000 key 108\n");
+  {
+    Session s(path_);
+    ASSERT_EQ(s.started, kExitOk);
+    bool told = false;
+    s.drawing->SetPassesUsedUpHandler([&] { told = true; });
+    s.Run({Key('r')});
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(s.file.Failed()) << s.file.Error();
+  }
+  History kept;
+  DrawingFile again;
+  EXPECT_EQ(again.Open(path_, 1, kept), DrawingFile::Opened::Ready) << again.Error();
+  EXPECT_EQ(kept.Inputs().size(), 3u);
 }
 
 TEST(DrawingSvgTest, FiguresInListOrderWithTheirColours) {

@@ -132,7 +132,7 @@ test("the recording and the picture downloaded; the recording opened by the pick
     const rec = await save("#save");
     assert.match(path.basename(rec), /^figedit-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.rec$/);
     const text = fs.readFileSync(rec, "utf8");
-    assert.match(text, /^figedit recording 1\n# recorded by figedit [^\n]+\nseed \d+\n/);
+    assert.match(text, /^figedit recording 2\n# recorded by figedit [^\n]+\nseed \d+\n/);
     assert.match(text, /\nend \d+\n$/);
     const png = await save("#png");
     assert.deepEqual(await pngDigits(page, png), { width: 640, height: 480, differ: 0 });
