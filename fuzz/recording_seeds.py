@@ -16,6 +16,7 @@ OUT = os.path.join(HERE, "corpus", "recording")
 KEPT = os.path.join(HERE, "..", "tests", "recordings")
 
 HEAD = "figedit recording 1\n# recorded by figedit 1.0.0\nseed 7\n"
+HEAD2 = HEAD.replace("recording 1", "recording 2")
 
 SEEDS = {
     "keys-and-drag": HEAD + "0 mouse 0 320 240\n1 key 108\n2 key 114\n3 key 9\n4 key 0 77\n"
@@ -38,6 +39,13 @@ SEEDS = {
     "command-line-scale": "--scale 3 --record run.rec -- --help\n",
     "command-line-drawing": "picture.fig --png out.png --svg out.svg\n" + HEAD + "end 0\n",
     "command-line-escapes": "--sc\x1bale=\x1b]0;title\x07 \u009b2J -- -\x1b[2J\n",
+    # A drawing's history: undo and redo, sessions one after another, a version 1 part.
+    "history": HEAD2 + "0 mouse 0 320 240\n1 key 108\n2 key 114\n3 undo\n3 mouse 0 330 250\n"
+               "4 redo\n5 key 99\nend 6\n6 key 101\n7 undo\n7 undo\n3 key 9\nend 4\n",
+    "history-from-version-1": HEAD + "0 mouse 0 320 240\n1 key 108\n2 key 27\nend 3\n"
+                              "figedit recording 2\n2 key 114\n3 undo\n2 key 99\n",
+    "history-voided-line": HEAD2 + "0 mouse 0 320 240\n1 key 10\ncut\n1 key 108\nend 2",
+    "regression-end-without-line-break": HEAD2 + "3 key 108\n3 key 114\nend 98",
 }
 
 

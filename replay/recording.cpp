@@ -492,7 +492,11 @@ RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError
       const RecordingError kept = fault_;
       RecordedInput ignored;
       const Item item = piece_too_long_ ? Item::Input : Interpret(line, false, ignored);
-      if (item == Item::End) {
+      if (item == Item::End && version_ >= 2) {
+        // A session's end as the file's last words: said once, then the file has ended.
+        done_ = Item::Cut;
+        return Item::End;
+      } else if (item == Item::End) {
         done_ = Item::End;
       } else if (item == Item::Cut) {  // blank, or a comment
         done_ = end_seen_ ? Item::End : Item::Cut;

@@ -655,6 +655,8 @@ TEST_F(DrawingTest, OpeningRefusesOrKeepsAndNeverCuts) {
       {"comments after the last input", clean + "# a note\n\n# more\n"},
       {"a last line without its line break", clean + "2 key 10"},
       {"an end line without its line break", clean + "end 2"},
+      {"a version 2 end line without its line break",
+       FormatHeader(4, 2) + clean.substr(clean.find("0 mouse")) + "end 2"},
       {"a tail of zero bytes", clean + std::string(100000, '\0')},
       {"a long tail without a line break", clean + std::string(9000, 'x')},
       {"an Esc without an end", clean + "2 key 27\n"},

@@ -5,8 +5,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  CYAN, LIGHT_BLUE, MIDDLE, PARK, RED, bounds, click, keys, moveTo, pagePoint, picture, settle,
-  start, useBrowser, withoutPointer,
+  CYAN, LIGHT_BLUE, MIDDLE, PARK, RED, bounds, click, context, keys, moveTo, open, pagePoint,
+  picture, settle, start, useBrowser, withoutPointer,
 } from "./page_helpers.mjs";
 
 useBrowser();
@@ -73,4 +73,61 @@ test("2 001 keys typed in a burst are all acted on within a second of the last",
   assert.equal(p.at(600, 300), LIGHT_BLUE, "not every key was acted on");
   assert.ok(elapsed < 1000, `the last key was acted on ${Math.round(elapsed)} ms after it came`);
   await page.close();
+});
+
+// Undo and redo in a burst with the keys and clicks around them, all before the next frame:
+// each leaves the picture a session that typed the history meant leaves (?seed fixes where
+// figures go).
+test("undo and redo in a burst take their turn among the keys and clicks around them", async () => {
+  const burst = async (page, events) => {
+    const [px, py] = await pagePoint(page, 600, 400);
+    await page.evaluate(([events, x, y]) => {
+      const canvas = document.getElementById("screen");
+      const codes = { l: "KeyL", r: "KeyR", c: "KeyC", e: "KeyE", z: "KeyZ", y: "KeyY" };
+      for (const e of events) {
+        if (e === "down" || e === "up") {
+          canvas.dispatchEvent(new MouseEvent(e === "down" ? "mousedown" : "mouseup", {
+            clientX: x, clientY: y, button: 0, buttons: e === "down" ? 1 : 0, bubbles: true,
+          }));
+        } else if (e === "ArrowRight") {
+          window.dispatchEvent(new KeyboardEvent("keydown", { key: e, code: e, bubbles: true }));
+        } else {
+          const ctrl = e.startsWith("ctrl+");
+          const k = ctrl ? e.slice(5) : e;
+          window.dispatchEvent(new KeyboardEvent("keydown", {
+            key: k, code: codes[k], ctrlKey: ctrl, bubbles: true, cancelable: true,
+          }));
+        }
+      }
+    }, [events, px, py]);
+    await settle(page);
+  };
+  const cases = [
+    ["Ctrl+Z e", ["ctrl+z", "e"], ["l", "r", "e"]],
+    ["Ctrl+Z Ctrl+Z e", ["ctrl+z", "ctrl+z", "e"], ["l", "e"]],
+    ["e Right Ctrl+Z", ["e", "ArrowRight", "ctrl+z"], ["l", "r", "c", "e"]],
+    ["c r Ctrl+Z", ["c", "r", "ctrl+z"], ["l", "r", "c", "c"]],
+  ];
+  for (const [name, events, meant] of cases) {
+    const page = await context.newPage();
+    await open(page, "?seed=77");
+    await settle(page);
+    await moveTo(page, ...PARK);
+    await keys(page, "l", "r", "c");
+    await settle(page);
+    await burst(page, events);
+    const got = await picture(page);
+    const other = await context.newPage();
+    await open(other, "?seed=77");
+    await settle(other);
+    await moveTo(other, ...PARK);
+    for (const k of meant) {
+      await keys(other, k);
+      await settle(other);
+    }
+    const want = await picture(other);
+    assert.ok(got.digits === want.digits, `${name}: the burst differs from ${meant.join(" ")}`);
+    await page.close();
+    await other.close();
+  }
 });

@@ -53,7 +53,10 @@ def second_figedit_draws(program, x, drawing, first_window):
         x.xdotool("key", "--clearmodifiers", "l", "e")
         x.xdotool("key", "--clearmodifiers", "Escape")
         rc = other.wait(timeout=10)
-        check(rc == 0, f"the second figedit ended with {rc}: {other.stderr.read()!r}")
+        said = other.stderr.read().decode(errors="replace")
+        check(rc == 0, f"the second figedit ended with {rc}: {said!r}")
+        check("nothing drawn in this session was kept" in said,
+              f"the read-only figedit did not say its drawing was not kept: {said!r}")
     finally:
         if other.poll() is None:
             other.kill()
