@@ -229,13 +229,15 @@ bool DrawingEditor::Turn() {
   }
   // A press is one action through its release: an undo or redo asked during it waits.
   if (asked_ != HistoryKey::None && (live_buttons_ & (kLeftButton | kRightButton)) == 0) {
-    const HistoryKey key = asked_;
-    asked_ = HistoryKey::None;
-    if (key == HistoryKey::Undo) {
-      Undo();
-    } else {
-      Redo();
+    // Those asked one after another with nothing between (a held Ctrl+Z on a busy machine)
+    // are gone through at once, and only where they lead is built and shown.
+    bool moved = false;
+    for (HistoryKey key = asked_; key != HistoryKey::None; key = live_.history->TakeHistoryKey()) {
+      moved = (key == HistoryKey::Undo ? history_.Undo(clock_.Pass) : history_.Redo(clock_.Pass)) ||
+              moved;
     }
+    asked_ = HistoryKey::None;
+    if (moved) Show();
     return true;
   }
   return Pass();
@@ -253,10 +255,15 @@ bool DrawingEditor::Step(bool (History::*move)(std::uint32_t)) {
   // A press is one action through its release: it is undone once it is whole.
   if ((live_buttons_ & (kLeftButton | kRightButton)) != 0) return false;
   if (!(history_.*move)(clock_.Pass)) return false;
+  Show();
+  return true;
+}
+
+void DrawingEditor::Show() {
+  ++rebuilds_;
   Rebuild();
   KeepPointer();
   graph_->ShowFrame();
-  return true;
 }
 
 void DrawingEditor::Finish() {

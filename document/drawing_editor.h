@@ -63,12 +63,12 @@ class DrawingEditor {
   bool PassesUsedUp() const { return clock_.Pass >= kLastKeptPass; }
   // Called once when they are: the history is no longer kept from then on (the drawing
   // stays as it is, and opens again), and the host says so.
-  void SetPassesUsedUpHandler(std::function<void()> handler) {
-    on_used_up_ = std::move(handler);
-  }
+  void SetPassesUsedUpHandler(std::function<void()> handler) { on_used_up_ = std::move(handler); }
   // What the kept states take, about, and how many there are.
   std::size_t SnapshotBytes() const { return snapshot_bytes_; }
   std::size_t Snapshots() const { return snapshots_.size(); }
+  // How many times the editor was built again from the history (undo, redo).
+  std::size_t Rebuilds() const { return rebuilds_; }
 
  private:
   // The host's display, or, while the editor is rebuilt, nothing: the window stays open
@@ -153,6 +153,8 @@ class DrawingEditor {
   void DropSnapshotsAfter(std::size_t inputs);
   // Undo or redo: moves the history by `move`, then rebuilds and shows the editor.
   bool Step(bool (History::*move)(std::uint32_t));
+  // Rebuilds the editor at the history's shown state and shows it.
+  void Show();
 
   // A new editor on a new surface, reading the switched ports.
   void MakeEditor(Console& console);
@@ -189,6 +191,7 @@ class DrawingEditor {
   HistoryKey asked_ = HistoryKey::None;  // an undo or redo waiting for a button's release
   std::function<void()> on_used_up_;
   bool used_up_ = false;
+  std::size_t rebuilds_ = 0;
 };
 
 }  // namespace figedit

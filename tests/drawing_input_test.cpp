@@ -138,6 +138,7 @@ class Drawing {
     return {drawing_->GetGraph().Pixels(), editor.List()->Count(), editor.LastX(), editor.LastY()};
   }
   int Started() const { return started_; }
+  std::size_t Rebuilds() const { return drawing_->Rebuilds(); }
 
  private:
   BurstHost host_;
@@ -198,6 +199,23 @@ TEST(DrawingInputTest, ABurstMeansWhatTheSameInputTypedSlowlyMeans) {
     EXPECT_EQ(burst.State(), slow.State()) << "the burst differs from the same input typed slowly";
     EXPECT_EQ(burst.State(), meant.State()) << "the burst differs from the history meant";
   }
+}
+
+// A held Ctrl+Z on a busy machine: the undos that queued up one after another are gone
+// through at once, and the editor is built once, where they lead.
+TEST(DrawingInputTest, UndosThatQueuedUpAreBuiltOnce) {
+  std::vector<Ev> figures;
+  for (int i = 0; i < 60; ++i) figures.push_back(K("lrce"[i % 4]));
+  Drawing held(3);
+  held.Slowly(figures);
+  const std::size_t before = held.Rebuilds();
+  held.AtOnce(std::vector<Ev>(50, kUndo));
+  EXPECT_EQ(held.Rebuilds(), before + 1);
+  held.AtOnce({kRedo, kRedo, kUndo, K('e')});
+  EXPECT_EQ(held.Rebuilds(), before + 2);
+  Drawing meant(3);
+  meant.Slowly(Join(std::vector<Ev>(figures.begin(), figures.begin() + 11), {K('e')}));
+  EXPECT_EQ(held.State(), meant.State());
 }
 
 TEST(OrderedInputTest, WhatComesAfterAnUndoWaitsBehindIt) {
