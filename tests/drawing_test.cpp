@@ -3,8 +3,6 @@
 // compared with a fresh editor run on the history the drawing should hold.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -731,18 +729,34 @@ TEST_F(DrawingTest, ANewDrawingIsMadeOnlyOnceItsSessionStarts) {
 // the drawing as the session had it; nothing of either is lost.
 TEST_F(DrawingTest, ADrawingChangedByAnotherProgramIsKeptBesideIt) {
   const std::string beside = folder_ + "/picture-kept.fig";
+  // Each change is made as another program would; false where the system does not let it
+  // (Windows keeps an open file from being renamed or replaced).
   const struct {
     std::string Name;
-    std::function<void(const std::string&)> Change;
+    std::function<bool(const std::string&)> Change;
   } cases[] = {
-      {"appended to", [](const std::string& p) { std::ofstream(p, std::ios::app) << "# more\n"; }},
-      {"rewritten", [](const std::string& p) { WriteBytes(p, "something else\n"); }},
+      {"appended to",
+       [](const std::string& p) {
+         return static_cast<bool>(std::ofstream(p, std::ios::app) << "# more\n");
+       }},
+      {"rewritten",
+       [](const std::string& p) {
+         WriteBytes(p, "something else\n");
+         return true;
+       }},
       {"replaced",
        [](const std::string& p) {
          WriteBytes(p + ".new", "other\n");
-         std::filesystem::rename(p + ".new", p);
+         std::error_code failed;
+         std::filesystem::rename(p + ".new", p, failed);
+         return !failed;
        }},
-      {"renamed away", [](const std::string& p) { std::filesystem::rename(p, p + ".moved"); }},
+      {"renamed away",
+       [](const std::string& p) {
+         std::error_code failed;
+         std::filesystem::rename(p, p + ".moved", failed);
+         return !failed;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -754,7 +768,7 @@ TEST_F(DrawingTest, ADrawingChangedByAnotherProgramIsKeptBesideIt) {
       Session s(path_, 8);
       s.file.SetDivertHandler([&] { told = true; });
       s.Run({Key('l'), Key('r')});
-      c.Change(path_);
+      if (!c.Change(path_)) continue;
       s.Run({Key('c')});
       EXPECT_TRUE(told);
       EXPECT_TRUE(s.file.Diverted());
@@ -793,17 +807,17 @@ TEST_F(DrawingTest, ADrawingIsOpenedOnlyWhereItIsSafe) {
     EXPECT_NE(notes.str().find("another figedit has open"), std::string::npos) << notes.str();
   }
   const std::string link = folder_ + "/link.fig";
-  std::filesystem::create_symlink(path_, link);
+  std::error_code linked;
+  std::filesystem::create_symlink(path_, link, linked);
   const std::string fifo = folder_ + "/fifo.fig";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const struct {
+  const bool has_fifo = test::MakeFifo(fifo);
+  struct Refusal {
     std::string Path;
     std::string Says;
-  } refused[] = {
-      {link, "symbolic link"},
-      {fifo, "not a regular file"},
-      {folder_, "Is a directory"},
   };
+  std::vector<Refusal> refused = {{folder_, test::OnWindows() ? "" : "Is a directory"}};
+  if (!linked) refused.push_back({link, "symbolic link"});
+  if (has_fifo) refused.push_back({fifo, "not a regular file"});
   for (const auto& c : refused) {
     SCOPED_TRACE(c.Path);
     DrawingFile file;
@@ -811,20 +825,20 @@ TEST_F(DrawingTest, ADrawingIsOpenedOnlyWhereItIsSafe) {
     EXPECT_EQ(file.Open(c.Path, 1, history), DrawingFile::Opened::CannotOpen);
     EXPECT_NE(file.Error().find(c.Says), std::string::npos) << file.Error();
   }
-  if (geteuid() == 0) {
-    // As the kernel's protected_regular does: another user's file in a world-writable,
-    // sticky folder is theirs to plant.
-    const std::string shared = folder_ + "/shared";
-    std::filesystem::create_directory(shared);
-    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    const std::string planted = shared + "/picture.fig";
+  // As the kernel's protected_regular does: another user's file in a world-writable, sticky
+  // folder is theirs to plant.
+  const std::string shared = folder_ + "/shared";
+  const std::string planted = shared + "/picture.fig";
+  if (test::MakeSharedFolder(shared)) {
     WriteBytes(planted, FormatHeader(1) + "1 key 108\n");
-    ASSERT_EQ(chown(planted.c_str(), 4242, 4242), 0);
-    DrawingFile file;
-    History history;
-    EXPECT_EQ(file.Open(planted, 1, history), DrawingFile::Opened::CannotOpen);
-    EXPECT_NE(file.Error().find("another user"), std::string::npos) << file.Error();
-    ASSERT_EQ(chown(planted.c_str(), 0, 0), 0);
+    if (test::GiveToStranger(planted)) {
+      DrawingFile file;
+      History history;
+      EXPECT_EQ(file.Open(planted, 1, history), DrawingFile::Opened::CannotOpen);
+      EXPECT_NE(file.Error().find("another user"), std::string::npos) << file.Error();
+    }
+    std::filesystem::remove(planted);
+    WriteBytes(planted, FormatHeader(1) + "1 key 108\n");
     DrawingFile own;
     History own_history;
     EXPECT_EQ(own.Open(planted, 1, own_history), DrawingFile::Opened::Ready) << own.Error();

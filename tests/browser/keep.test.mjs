@@ -250,6 +250,18 @@ test("?seed=N: the page's picture equals the program's replay of its recording, 
         await click(page, ...PARK, "right");
         await keys(page, "Delete");
       }],
+      [11, async (page) => {
+        // Undo, then the pointer moved: the recording holds the move the picture shows.
+        await moveTo(page, ...PARK);
+        await keys(page, "l", "r", "Control+z");
+        await moveTo(page, 300, 300);
+        await moveTo(page, 330, 260);
+      }],
+      [12, async (page) => {
+        // Undone, redone, undone again, and a new action there.
+        await moveTo(page, ...PARK);
+        await keys(page, "c", "e", "Control+z", "Control+y", "Control+z", "Control+z", "r");
+      }],
     ];
     for (const [seed, scene] of scenes) {
       const page = await b.context.newPage();
@@ -268,5 +280,28 @@ test("?seed=N: the page's picture equals the program's replay of its recording, 
   } finally {
     await b.close();
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("a recording made with --record goes on from before its Esc on the page, as in the window", async () => {
+  const b = await launchBrowser();
+  try {
+    const page = await b.context.newPage();
+    await open(page);
+    await settle(page);
+    const recorded = "figedit recording 1\n# recorded by figedit 1.0.0\nseed 5\n0 mouse 0 320 240\n" +
+                     "1 key 108\n2 key 114\n3 key 27\nend 3\n";
+    assert.ok(await page.evaluate((t) => figeditDrawing.openText(t), recorded), "refused");
+    await settle(page);
+    assert.equal(await page.evaluate(() => figeditPage.isEnded()), false, "the editor ended at the Esc");
+    await keys(page, "c");
+    await settle(page);
+    const text = await page.evaluate(() => figeditDrawing.recording());
+    assert.ok(text.startsWith("figedit recording 2\n"), text.slice(0, 40));
+    assert.match(text, /\n1 key 108\n2 key 114\n[^]*key 99\n/);
+    assert.doesNotMatch(text, / key 27\n/, "the Esc was kept in the history");
+    await page.close();
+  } finally {
+    await b.close();
   }
 });

@@ -22,6 +22,12 @@ bool MakePipe(int fds[2]);
 // from the file system), and the test that needs one is skipped there.
 bool MakeFifo(const std::string& path);
 
+// Gives path to another user (a uid no one has), as a stranger's file is; false where that
+// cannot be done (not root, or Windows), and the test that needs it is skipped there.
+bool GiveToStranger(const std::string& path);
+// Makes a folder anyone may write to, with the sticky bit (as /tmp); false where there is none.
+bool MakeSharedFolder(const std::string& path);
+
 // Runs body in a child process that is then killed (SIGKILL), as a crash or a power cut ends a
 // program: true when the child ended by that signal. Nullopt where the system cannot fork a
 // running test (Windows); the test is skipped there.

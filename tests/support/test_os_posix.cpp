@@ -51,4 +51,12 @@ const char* NullDevice() {
   return "/dev/null";
 }
 
+bool GiveToStranger(const std::string& path) {
+  return ::geteuid() == 0 && ::chown(path.c_str(), 4242, 4242) == 0;
+}
+
+bool MakeSharedFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0 && ::chmod(path.c_str(), 01777) == 0;
+}
+
 }  // namespace figedit::test

@@ -38,4 +38,12 @@ const char* NullDevice() {
   return "NUL";
 }
 
+bool GiveToStranger(const std::string&) {
+  return false;
+}
+
+bool MakeSharedFolder(const std::string&) {
+  return false;
+}
+
 }  // namespace figedit::test
