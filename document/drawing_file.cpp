@@ -44,7 +44,7 @@ bool DrawingFile::Unchanged() {
   // Replaced, renamed or removed: the name leads elsewhere now. Grown or cut: someone else
   // wrote it.
   return os::IdentifyPath(path_, named) == 0 && named.SameFile(open) && open.SameFile(identity_) &&
-         open.Size == known_.size();
+         open.Size == size_;
 }
 
 bool DrawingFile::Divert() {
@@ -62,10 +62,13 @@ bool DrawingFile::Divert() {
     handle_ = opened.Handle;
     path_ = beside;
     diverted_ = true;
-    if (const int written = os::WriteAll(handle_, known_.data(), known_.size()); written != 0) {
+    // The drawing as this session has it: every line of its history, undone ones included.
+    const std::string text = FormatHeader(seed_, kRecordingVersion) + FormatHistory(*history_);
+    if (const int written = os::WriteAll(handle_, text.data(), text.size()); written != 0) {
       Fail(written);
       return false;
     }
+    size_ = text.size();
     os::SyncFile(handle_);
     os::SyncFolderOf(path_);
     os::IdentifyOpen(handle_, identity_);
@@ -89,7 +92,7 @@ void DrawingFile::Write(const std::string& text, bool sync) {
     Fail(code);
     return;
   }
-  known_ += text;
+  size_ += text.size();
   if (sync) {
     if (const int code = os::SyncFile(handle_); code != 0) Fail(code);
   }
@@ -98,6 +101,7 @@ void DrawingFile::Write(const std::string& text, bool sync) {
 DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new_seed,
                                       History& history) {
   path_ = path;
+  history_ = &history;
   os::LockedOpen opened;
   if (const int code = os::OpenLocked(path, opened); code != 0) {
     if (code != ENOENT) {
@@ -120,8 +124,9 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
   held_elsewhere_ = opened.HeldElsewhere;
   no_locks_ = opened.NoLocks;
 
+  std::string known;
   bool too_big = false;
-  if (const int code = os::ReadWhole(handle_, kMaxDrawingBytes, known_, too_big); code != 0) {
+  if (const int code = os::ReadWhole(handle_, kMaxDrawingBytes, known, too_big); code != 0) {
     error_ = os::LockedErrorText(code);
     return Opened::CannotOpen;
   }
@@ -130,7 +135,8 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
     return Opened::CannotOpen;
   }
   os::IdentifyOpen(handle_, identity_);
-  if (known_.empty()) {
+  size_ = known.size();
+  if (known.empty()) {
     // An empty file holds nothing to lose: it becomes a new drawing.
     seed_ = new_seed;
     history.SetSeed(seed_);
@@ -138,7 +144,7 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
     return Opened::Ready;
   }
 
-  TextSource source(known_);
+  TextSource source(known);
   HistoryRead read;
   RecordingError fault;
   if (!ReadHistory(source, history, read, fault)) {
@@ -151,7 +157,7 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
   // What goes on after what is there, once the session has begun. A last line cut in half
   // is ended and voided, so that what follows is read as it was written; an older version's
   // drawing goes on in this one's.
-  if (known_.back() != '\n') {
+  if (known.back() != '\n') {
     pending_ += '\n';
     if (read.CutLineDropped) pending_ += std::string(kVoidMark) + "\n";
   }
@@ -174,6 +180,7 @@ bool DrawingFile::Begin() {
     }
     handle_ = opened.Handle;
     os::IdentifyOpen(handle_, identity_);
+    size_ = 0;
     os::SyncFolderOf(path_);
   }
   begun_ = true;

@@ -105,20 +105,21 @@ void History::Settle() {
 bool History::Undo(std::uint32_t pass) {
   const std::size_t done = AppliedActions();
   if (done == 0) return false;
+  // Kept first, so that a store reads the history as it was before the line.
+  if (store_ != nullptr) store_->AppendStep(true, pass);
   applied_ = starts_[done - 1];
   waiting_.clear();
   ++actions_added_;
-  if (store_ != nullptr) store_->AppendStep(true, pass);
   return true;
 }
 
 bool History::Redo(std::uint32_t pass) {
   const std::size_t done = AppliedActions();
   if (done == starts_.size()) return false;
+  if (store_ != nullptr) store_->AppendStep(false, pass);
   applied_ = done + 1 < starts_.size() ? starts_[done + 1] : inputs_.size();
   waiting_.clear();
   ++actions_added_;
-  if (store_ != nullptr) store_->AppendStep(false, pass);
   return true;
 }
 

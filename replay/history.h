@@ -29,8 +29,9 @@ bool StartsAction(const RecordedInput& input, std::uint16_t buttons_before);
 class HistoryStore {
  public:
   virtual ~HistoryStore() = default;
-  // An input at the end; `settled` when it ends a step worth keeping through a power loss
-  // (a key, a button going down or up).
+  // Each line is handed over before the history takes it in. An input at the end;
+  // `settled` when it ends a step worth keeping through a power loss (a key, a button going
+  // down or up).
   virtual void Append(const RecordedInput& input, bool settled) = 0;
   // An undo or a redo, at the pass it was asked in.
   virtual void AppendStep(bool undo, std::uint32_t pass) = 0;
