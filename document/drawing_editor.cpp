@@ -11,13 +11,14 @@ namespace figedit {
 
 namespace {
 
-// How often the editor's state is kept: undo and redo replay at most about this many inputs
-// from the nearest kept state. And how much the kept states may take together.
+// How often the editor's state is kept at the end of the history as it grows: every this
+// many inputs, or, for a long list (whose copy takes longer), every list-size / 64 inputs, so
+// keeping costs about as much again as the drawing. Undo and redo replay about that much from
+// the nearest kept state. A replay keeps states at distances from its end that halve each
+// time: as many as the bound keeps anyway, dense where undo goes first.
 constexpr std::size_t kSnapshotEvery = 32;
-// A replay keeps states that often only over the last stretch of this many inputs; before
-// it, every kSparseEvery.
-constexpr std::size_t kDenseSpan = 8192;
-constexpr std::size_t kSparseEvery = 8192;
+constexpr std::size_t kFiguresPerInput = 64;
+// And how much the kept states may take together.
 constexpr std::size_t kSnapshotBytes = std::size_t{48} << 20;
 // About what one figure of a kept state takes: its node, the figure and its index record.
 constexpr std::size_t kBytesPerFigure = 160;
@@ -37,6 +38,10 @@ DrawingEditor::~DrawingEditor() {
   editor_.reset();
 }
 
+std::size_t DrawingEditor::KeepEvery() const {
+  return std::max(kSnapshotEvery, editor_->List()->Count() / kFiguresPerInput);
+}
+
 void DrawingEditor::TakeSnapshot(std::size_t inputs) {
   auto kept = std::make_unique<Snapshot>();
   Snapshot& s = *kept;
@@ -52,7 +57,15 @@ void DrawingEditor::TakeSnapshot(std::size_t inputs) {
   *s.random = *random_;
   s.Bytes = sizeof(Graph) + sizeof(Editor) + kBytesPerFigure * editor_->List()->Count();
   snapshot_bytes_ += s.Bytes;
-  snapshots_.push_back(std::move(kept));
+  // In order of their inputs; one a replay passes again replaces the one there.
+  auto at = std::lower_bound(snapshots_.begin(), snapshots_.end(), inputs,
+                             [](const auto& k, std::size_t n) { return k->Inputs < n; });
+  if (at != snapshots_.end() && (*at)->Inputs == inputs) {
+    snapshot_bytes_ -= (*at)->Bytes;
+    *at = std::move(kept);
+  } else {
+    snapshots_.insert(at, std::move(kept));
+  }
   // Over the bound, a kept state goes: the one whose loss leaves the shortest stretch
   // without one for its age, so they stay dense near the end, where undo goes first, and
   // thin out further back. The newest always stays.
@@ -124,16 +137,23 @@ int DrawingEditor::Rebuild() {
   // From the nearest kept state, or else from the start.
   const Snapshot* from = editor_ != nullptr ? SnapshotBefore(std::min(target, applied)) : nullptr;
   const std::size_t first = from != nullptr ? from->Inputs : 0;
-  std::string text = FormatHeader(history_.Seed());
-  for (std::size_t i = first; i < target; ++i) text += FormatInput(history_.ShownInput(i));
-  TextSource source(text);
+  // Replayed from the history in memory.
+  class Shown final : public InputList {
+   public:
+    explicit Shown(const History& history) : history_(history) {}
+    std::size_t Size() const override { return history_.Shown(); }
+    const RecordedInput& At(std::size_t i) const override { return history_.ShownInput(i); }
+
+   private:
+    const History& history_;
+  } shown(history_);
   RecordingSummary summary;
   summary.Seed = history_.Seed();
   summary.Cut = true;  // no end: the replay ends once nothing more can change
   summary.Inputs = target - first;
 
   clock_ = PassClock{};
-  ReplayInput input(source, clock_);
+  ReplayInput input(shown, first, clock_);
   ReplayKeyboard replay_keyboard(input);
   ReplayMouse replay_mouse(input);
   keyboard_.to = &replay_keyboard;
@@ -154,6 +174,7 @@ int DrawingEditor::Rebuild() {
     // The inputs of the passes run so far, and their key codes and answers: where all of
     // them have been read (and no key waits), the state can be kept.
     std::size_t done = first;
+    std::size_t last = first;  // the state kept last along the way
     std::uint64_t codes = 0;
     while (steps.Next() && editor_->Pass()) {
       while (done < target && history_.ShownInput(done).Pass <= clock_.Pass) {
@@ -161,10 +182,12 @@ int DrawingEditor::Rebuild() {
       }
       // Dense near the end, where undo goes first; far from it, sparse, as the bound would
       // leave them anyway.
-      const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
-      const std::size_t every =
-          applied - std::min(done, applied) <= kDenseSpan ? kSnapshotEvery : kSparseEvery;
-      if (done <= applied && done >= kept + every && input.Taken() == codes) TakeSnapshot(done);
+      const std::size_t left = applied - std::min(done, applied);
+      const std::size_t gap = std::max(KeepEvery(), left / 2);
+      if (done <= applied && done >= last + gap && input.Taken() == codes) {
+        TakeSnapshot(done);
+        last = done;
+      }
     }
   }
   GoLive();
@@ -212,7 +235,7 @@ bool DrawingEditor::Pass() {
   const std::size_t applied = history_.Applied();
   const std::size_t kept = snapshots_.empty() ? 0 : snapshots_.back()->Inputs;
   if (going && history_.Waiting().empty() && applied == history_.Inputs().size() &&
-      applied >= kept + kSnapshotEvery) {
+      applied >= kept + KeepEvery()) {
     TakeSnapshot(applied);
   }
   return going;

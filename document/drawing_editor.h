@@ -148,6 +148,8 @@ class DrawingEditor {
   // Keeps the editor's state now, after `inputs` inputs, dropping older ones beyond the
   // memory bound.
   void TakeSnapshot(std::size_t inputs);
+  // How many inputs apart states are kept at the end of the history.
+  std::size_t KeepEvery() const;
   // The latest kept state at or before `inputs` inputs; null when none.
   const Snapshot* SnapshotBefore(std::size_t inputs) const;
   void DropSnapshotsAfter(std::size_t inputs);

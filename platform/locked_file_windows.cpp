@@ -69,9 +69,15 @@ int OpenLocked(const std::string& path, LockedOpen& opened) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kIsLink;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kNotRegularFile;
   HANDLE file = Open(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    file = Open(wide, GENERIC_READ, OPEN_EXISTING);
-    opened.ReadOnly = file != INVALID_HANDLE_VALUE;
+  if (file == INVALID_HANDLE_VALUE) {
+    // A program writing it that shares it only for reading (a recording being made) holds
+    // it as surely as a lock does.
+    const bool shared_for_reading = GetLastError() == ERROR_SHARING_VIOLATION;
+    if (shared_for_reading || GetLastError() == ERROR_ACCESS_DENIED) {
+      file = Open(wide, GENERIC_READ, OPEN_EXISTING);
+      opened.ReadOnly = file != INVALID_HANDLE_VALUE;
+      opened.HeldElsewhere = opened.ReadOnly && shared_for_reading;
+    }
   }
   if (file == INVALID_HANDLE_VALUE) return LastError();
   if (const int code = Finish(file, opened); code != 0) {

@@ -50,8 +50,26 @@ ReplayInput::ReplayInput(RecordingSource& source, const PassClock& clock,
   }
 }
 
+ReplayInput::ReplayInput(const InputList& inputs, std::size_t first, const PassClock& clock)
+    : clock_(clock), list_(&inputs) {
+  for (int k = 0; k < kInputKinds; ++k) {
+    queues_[k].Last = DefaultAnswer(static_cast<InputKind>(k));
+    queues_[k].Next = first;
+  }
+}
+
 bool ReplayInput::Front(InputKind kind, const RecordedInput*& front) {
   Queue& queue = queues_[Index(kind)];
+  if (list_ != nullptr && !queue.HasFront && !queue.Done) {
+    const std::size_t size = list_->Size();
+    while (queue.Next < size && list_->At(queue.Next).Kind != kind) ++queue.Next;
+    if (queue.Next < size) {
+      queue.Front = list_->At(queue.Next++);
+      queue.HasFront = true;
+    } else {
+      queue.Done = true;
+    }
+  }
   while (!queue.HasFront && !queue.Done) {
     RecordingError error;
     switch (queue.Reader->Next(queue.Front, error)) {

@@ -23,6 +23,15 @@ class Editor;
 // however long the recording is. A line becomes available in its pass. Keys are read in
 // order, and a key waits while a pass reads none. An answer call takes the next available
 // line of its kind, or, when there is none, repeats the last answer of that kind.
+// Inputs held in memory in the order the editor read them, for a replay that does not go
+// through text (a drawing's history, rebuilt for undo).
+class InputList {
+ public:
+  virtual ~InputList() = default;
+  virtual std::size_t Size() const = 0;
+  virtual const RecordedInput& At(std::size_t i) const = 0;
+};
+
 class ReplayInput {
  public:
   // The source must have been checked (CheckRecording) and must outlive this. With the
@@ -30,6 +39,9 @@ class ReplayInput {
   // file's end.
   ReplayInput(RecordingSource& source, const PassClock& clock,
               const RecordingSummary* summary = nullptr);
+  // The inputs of a list from `first` on, which must outlive this; they were checked when
+  // they were read.
+  ReplayInput(const InputList& inputs, std::size_t first, const PassClock& clock);
 
   // For a recording that goes on from a kept state: each answer kind repeats these until its
   // first line, as it would have repeated the lines before.
@@ -57,6 +69,7 @@ class ReplayInput {
  private:
   struct Queue {
     std::unique_ptr<RecordingReader> Reader;
+    std::size_t Next = 0;  // in a list: where to look for the kind's next input
     bool HasFront = false;
     bool Done = false;
     std::uint64_t Read = 0;   // lines of the kind read so far
@@ -68,6 +81,7 @@ class ReplayInput {
   bool Front(InputKind kind, const RecordedInput*& front);
 
   const PassClock& clock_;
+  const InputList* list_ = nullptr;
   std::array<Queue, kInputKinds> queues_;
   std::uint8_t key_part_ = 0;  // codes of the next key line already read
   std::uint64_t taken_ = 0;

@@ -772,7 +772,7 @@ TEST_F(DrawingTest, ADrawingChangedByAnotherProgramIsKeptBesideIt) {
       s.Run({Key('c')});
       EXPECT_TRUE(told);
       EXPECT_TRUE(s.file.Diverted());
-      EXPECT_EQ(s.file.Path(), beside);
+      EXPECT_EQ(std::filesystem::path(s.file.Path()), std::filesystem::path(beside));
     }
     Session s(beside);
     EXPECT_EQ(s.State(), Expected(8, {Key('l'), Key('r'), Key('c')}));
