@@ -257,6 +257,28 @@ TEST_F(SafeFileTest, AnOutputNamedThroughALinkIsWrittenWhereTheLinkLeads) {
   }
 }
 
+TEST_F(SafeFileTest, ALinkPutInTheFilesPlaceMeanwhileIsNeverReplaced) {
+  const fs::path target = folder_ / "out.png";
+  const fs::path elsewhere = folder_ / "elsewhere";
+  for (const bool grows : {false, true}) {
+    SCOPED_TRACE(grows ? "published as a recording" : "committed");
+    Put(target, "old");
+    Put(elsewhere, "elsewhere");
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(target.string())) << file.Error();
+    ASSERT_TRUE(file.Write("new"));
+    // Swapped for a link between the look at the name and the rename.
+    fs::remove(target);
+    fs::create_symlink("elsewhere", target);
+    EXPECT_FALSE(grows ? file.Publish() : file.Commit());
+    EXPECT_EQ(file.Error(), "Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(Contents(elsewhere), "elsewhere");
+    EXPECT_EQ(Names(folder_), (std::vector<std::string>{"elsewhere", "out.png"}));
+    fs::remove(target);
+  }
+}
+
 TEST_F(SafeFileTest, ADescriptorIsWrittenThroughAsStandardOutputIs) {
   if (!fs::is_directory("/proc/self/fd")) GTEST_SKIP() << "no /proc here";
   const fs::path file = folder_ / "out.txt";
