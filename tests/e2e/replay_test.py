@@ -895,7 +895,7 @@ def test_command_line(program):
 # reads. Standard output goes to $FIGEDIT_OUT, then the arguments run.
 SCRATCH_DEV = r"""
 set -e
-scratch=$(mktemp -d)
+scratch=$(mktemp -d "$FIGEDIT_OUT.dev.XXXXXX")  # beside the output, in the test's folder
 mount -t tmpfs tmpfs "$scratch"
 for name in null zero full urandom random; do
   touch "$scratch/$name"
