@@ -38,7 +38,9 @@ int Run(const CommandLine& options) {
                           "replace it");
       }
     }
-    if (!options.PngPath.empty() && options.PngPath == options.SvgPath) {
+    // Links are written through: the second picture would replace the first.
+    if (!options.PngPath.empty() && !options.SvgPath.empty() &&
+        SameFile(options.PngPath, options.SvgPath)) {
       return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
     }
     LoadedRecording recording;

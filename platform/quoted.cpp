@@ -44,6 +44,25 @@ std::size_t Utf8Length(std::string_view text, char32_t& code) {
   return length;
 }
 
+// Characters that show nothing themselves but change how the text around them shows: the
+// format characters (Unicode's Cf: the bidirectional overrides, embeddings, isolates and
+// marks, which can show a name backwards, the zero-width ones, the byte order mark, the
+// tags) and the line and paragraph separators, which break a line as a line feed does.
+bool Invisible(char32_t code) {
+  static constexpr char32_t kRanges[][2] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& range : kRanges) {
+    if (code >= range[0] && code <= range[1]) return true;
+  }
+  return false;
+}
+
 // Appends text made safe to out, up to max_chars characters; true when it had to be cut.
 bool EscapeInto(std::string_view text, std::size_t max_chars, std::string& out) {
   std::size_t chars = 0;
@@ -51,15 +70,16 @@ bool EscapeInto(std::string_view text, std::size_t max_chars, std::string& out) 
   while (at < text.size()) {
     char32_t code = 0;
     const std::size_t length = Utf8Length(text.substr(at), code);
-    char escape[8] = {};
+    char escape[12] = {};
     if (length == 0) {
       std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<std::uint8_t>(text[at]));
     } else if (code == '\t' || code == '\n' || code == '\r') {
       std::snprintf(escape, sizeof escape, "\\%c", code == '\t' ? 't' : code == '\n' ? 'n' : 'r');
     } else if (code < 0x20 || code == 0x7F) {
       std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(code));
-    } else if (code >= 0x80 && code <= 0x9F) {
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    } else if ((code >= 0x80 && code <= 0x9F) || Invisible(code)) {
+      std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08x" : "\\u%04x",
+                    static_cast<unsigned>(code));
     }
     const std::string_view escape_text = escape;
     // An escape counts as the characters it shows; a character is never cut in half.

@@ -1,8 +1,11 @@
 // Words and names from outside (the command line, a recording) as the program's messages
-// show them. Nothing from outside reaches the terminal as it is: a control byte (an escape
-// sequence could retitle the window or clear the screen) and any byte that is not part of
-// valid UTF-8 show as \xHH, the C1 controls as \u0080 to \u009f, tab, line feed and carriage
-// return as \t, \n and \r; and a long one is cut, with "..." and its length in bytes.
+// and the window's title show them. Nothing from outside reaches the terminal as it is: a
+// control byte (an escape sequence could retitle the window or clear the screen) and any
+// byte that is not part of valid UTF-8 show as \xHH, the C1 controls as \u0080 to \u009f,
+// tab, line feed and carriage return as \t, \n and \r, and the characters that show nothing
+// but turn or hide the text around them (a right-to-left override, a zero-width space, a
+// line separator) as \u202e and the like (\U000e0041 past U+FFFF); and a long one is cut,
+// with "..." and its length in bytes.
 #pragma once
 
 #include <cstddef>

@@ -31,6 +31,7 @@ void ReplacingFile::Reset(const std::string& path) {
   synced_ = false;
   direct_ = false;
   path_ = path;
+  where_ = path;
   error_.clear();
   exists_ = false;
 }
@@ -38,23 +39,30 @@ void ReplacingFile::Reset(const std::string& path) {
 bool ReplacingFile::Open(const std::string& path) {
   Reset(path);
   // No file can take a folder's name: said before anything is written, rather than when the
-  // finished file is renamed (a link to a folder is replaced as any link is).
+  // finished file is renamed.
   std::error_code status_error;
   if (std::filesystem::is_directory(std::filesystem::symlink_status(path, status_error))) {
     error_ = std::make_error_code(std::errc::is_a_directory).message();
     return false;
   }
-  bool is_device = false;
-  const int code = os::OpenDevice(path, handle_, is_device);
-  if (code != 0) return Fail(code);
-  if (!is_device) return OpenTemp(path);
-  direct_ = true;
-  return true;
+  std::string where;
+  const int code = os::OpenTarget(path, handle_, where);
+  if (code != 0) {
+    handle_ = -1;
+    return Fail(code);
+  }
+  direct_ = handle_ >= 0;
+  return direct_ || CreateTemp(where, true);
 }
 
 bool ReplacingFile::OpenTemp(const std::string& path) {
   Reset(path);
-  const int code = os::CreateTempBeside(path, handle_, temp_path_);
+  return CreateTemp(path, false);
+}
+
+bool ReplacingFile::CreateTemp(const std::string& where, bool keep) {
+  where_ = where;
+  const int code = os::CreateTempBeside(where, keep, handle_, temp_path_);
   if (code != 0) {
     handle_ = -1;
     temp_path_.clear();
@@ -86,7 +94,7 @@ bool ReplacingFile::Commit() {
   if (published_) return Close();
   if (!Finish()) return false;
   if (direct_) return true;
-  const int code = os::RenameReplacing(temp_path_, path_);
+  const int code = os::RenameReplacing(temp_path_, where_);
   if (code != 0) {
     Fail(code);
     Abandon();
@@ -107,6 +115,7 @@ bool ReplacingFile::CommitNew(const std::string& path) {
     return false;
   }
   path_ = path;
+  where_ = path;
   temp_path_.clear();
   return true;
 }
@@ -118,7 +127,7 @@ bool ReplacingFile::Publish() {
     return true;
   }
   int code = os::SyncFile(handle_);
-  if (code == 0) code = os::RenameReplacing(temp_path_, path_);
+  if (code == 0) code = os::RenameReplacing(temp_path_, where_);
   if (code != 0) {
     Fail(code);
     Abandon();
@@ -177,14 +186,33 @@ void FailWritesPastTheSizeLimit() {
   os::IgnoreFileSizeSignal();
 }
 
+namespace {
+
+// The name a write to path lands on, spelt in full: a link at its end is followed, as Open
+// follows it, also to a file that is not there yet.
+std::filesystem::path LandsOn(std::filesystem::path path, std::error_code& error) {
+  namespace fs = std::filesystem;
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    std::error_code not_there;
+    if (!fs::is_symlink(fs::symlink_status(path, not_there))) break;
+    const fs::path next = fs::read_symlink(path, not_there);
+    if (not_there) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return fs::absolute(path, error).lexically_normal();
+}
+
+}  // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;
   if (std::filesystem::equivalent(a, b, error) && !error) return true;
-  // Names of files that are not there yet: the same when they spell the same place.
-  const std::filesystem::path full_a = std::filesystem::absolute(a, error).lexically_normal();
+  // Names of files that are not there yet: the same when they lead to the same place.
+  const std::filesystem::path full_a = LandsOn(a, error);
   if (error) return false;
-  const std::filesystem::path full_b = std::filesystem::absolute(b, error).lexically_normal();
+  const std::filesystem::path full_b = LandsOn(b, error);
   return !error && full_a == full_b;
 }
 

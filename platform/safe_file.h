@@ -1,8 +1,10 @@
 // Files written so that nothing is lost and nothing planted is followed. New content goes to a
 // fresh temporary file in the target's folder, created exclusively under an unpredictable name
 // (never through a link, never reusing a file that is there); once all of it is written and
-// synced, the temporary file is renamed to the target. On any failure the temporary file is
-// removed and the target is as it was. Reasons are the system's own words (strerror).
+// synced, the temporary file is renamed to the target and the folder synced. On any failure
+// the temporary file is removed and the target is as it was. A target that is a link is
+// written where the link leads, the same way in that file's folder; a replaced file keeps its
+// permissions. Reasons are the system's own words (strerror).
 //
 // The system calls live behind safe_file_os.h, one implementation per OS.
 #pragma once
@@ -22,17 +24,19 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the temporary file that will become path. False, with the reason, when it cannot.
-  // When path is a device or a pipe (/dev/stdout, a FIFO) it is written directly instead:
-  // there is no file there to lose.
+  // Creates the temporary file that will become path, or the file a link at path leads to
+  // (never in a folder anyone may write in, /tmp, when someone else put the link there).
+  // False, with the reason, when it cannot. When path is a device, a pipe or a descriptor
+  // (/dev/stdout, /dev/fd/N, a FIFO) it is written directly instead: there is no file there
+  // to lose.
   bool Open(const std::string& path);
-  // The same, but always a temporary file, for CommitNew.
+  // The same, but always a new temporary file beside path, for CommitNew.
   bool OpenTemp(const std::string& path);
   // Appends bytes, straight to the system (nothing is held back in a buffer of ours).
   bool Write(std::string_view bytes);
 
   // Syncs the data, closes the file and renames it to the target, replacing what is there
-  // (a link at the target is replaced itself; what it points to is not touched).
+  // (never a link that took the file's place since Open: that is refused).
   bool Commit();
   // The same, but never replaces anything: false with Exists() when the target name is taken.
   // The file then stays open under its temporary name, to be committed under another name.
@@ -59,6 +63,8 @@ class ReplacingFile {
 
  private:
   void Reset(const std::string& path);
+  // The temporary file for the file at where; keep: it takes that file's permissions.
+  bool CreateTemp(const std::string& where, bool keep);
   bool Fail(int code);
   // Syncs and closes the temporary file (once); on failure removes it.
   bool Finish();
@@ -67,10 +73,10 @@ class ReplacingFile {
   bool open_ = false;
   bool published_ = false;
   bool exists_ = false;
-  bool synced_ = false;
-  bool direct_ =
-      false;  // writing straight into a device or pipe  // nothing written since the last sync
+  bool synced_ = false;  // nothing written since the last sync
+  bool direct_ = false;  // writing straight into a device, a pipe or a descriptor
   std::string path_;
+  std::string where_;  // the name the temporary file takes: path_, or where its links lead
   std::string temp_path_;
   std::string error_;
 };
@@ -84,7 +90,8 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 bool ReadSmallRegularFile(const std::string& path, std::size_t max_bytes, std::string& text,
                           std::string& error);
 
-// Whether two paths name the same file: the same path, or the same file through links.
+// Whether two paths name the same file: the same path, or the same file through links, also
+// one that is not there yet (a link that leads to the other name).
 bool SameFile(const std::string& a, const std::string& b);
 
 // Makes a file size limit (ulimit -f) fail a write with "File too large", as a full disk fails

@@ -13,19 +13,26 @@ inline constexpr int kNotRegularFile = -1;
 inline constexpr int kNotOpen = -2;
 
 // A new file in the folder of target under a name no one can guess, created exclusively and
-// never through a link; its name goes to temp_path.
-int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::string& temp_path);
-// When target is an existing device or pipe (/dev/null, a FIFO, a terminal, also through a
-// link), opens it for writing as it is, since there is no file to replace, and sets
-// is_device; otherwise leaves handle alone. Never creates anything.
-int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device);
+// never through a link; its name goes to temp_path. With keep, and a file at target, it
+// takes that file's permission bits (and its owner and group where the system lets it)
+// before anything is written into it; otherwise it is made as any new file, by the umask.
+// (Windows: the folder's permissions, as for any new file.)
+int CreateTempBeside(const std::string& target, bool keep, std::intptr_t& handle,
+                     std::string& temp_path);
+// Where writing target goes. Links are followed to the file they lead to, which is then the
+// one replaced (or created) and goes to where (Windows: target itself). When the end is a
+// device, a pipe, a socket or one of the process's descriptors (/dev/stdout, /dev/fd/N),
+// there is no file to replace: it is opened for writing as it is, into handle, and where is
+// left alone. Never creates anything.
+int OpenTarget(const std::string& target, std::intptr_t& handle, std::string& where);
 // Writes all size bytes, going on after interrupted or partial writes. When it fails part
 // way, a regular file is cut back to where it stood, so that it holds whole writes only.
 int WriteAll(std::intptr_t handle, const char* data, std::size_t size);
 // Puts the file's data on the disk.
 int SyncFile(std::intptr_t handle);
 int CloseFile(std::intptr_t handle);
-// Renames from to to, replacing to; then makes the rename itself last (syncs the folder).
+// Renames from to to, replacing to, but never a link there on POSIX (which would be replaced
+// rather than written through); then makes the rename itself last (syncs the folder).
 int RenameReplacing(const std::string& from, const std::string& to);
 // Renames from to to only when to does not exist (not even as a link); the code for "exists"
 // is one IsExistsError accepts.

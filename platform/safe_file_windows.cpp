@@ -29,7 +29,10 @@ bool IsDisk(HANDLE file) {
 
 }  // namespace
 
-int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::string& temp_path) {
+// The new file takes the folder's permissions, as any new file there does: keep asks nothing
+// more of Windows.
+int CreateTempBeside(const std::string& target, bool /*keep*/, std::intptr_t& handle,
+                     std::string& temp_path) {
   const std::filesystem::path path = Utf16(target);
   const std::wstring name = path.filename().wstring();
   if (name.empty() || name == L"." || name == L"..") return ERROR_DIRECTORY;
@@ -54,8 +57,9 @@ int CreateTempBeside(const std::string& target, std::intptr_t& handle, std::stri
   return ERROR_FILE_EXISTS;
 }
 
-int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device) {
-  is_device = false;
+// Links are rare on Windows and need privileges to make; the name is the file replaced.
+int OpenTarget(const std::string& target, std::intptr_t& handle, std::string& where) {
+  where = target;
   const std::wstring wide = Utf16(target);
   // Only looked at: nothing is read or written through this one.
   const HANDLE probe = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -73,7 +77,6 @@ int OpenDevice(const std::string& target, std::intptr_t& handle, bool& is_device
     return 0;
   }
   handle = reinterpret_cast<std::intptr_t>(file);
-  is_device = true;
   return 0;
 }
 

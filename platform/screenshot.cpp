@@ -7,6 +7,7 @@
 
 #include "platform/graph.h"
 #include "platform/png.h"
+#include "platform/quoted.h"
 #include "platform/safe_file.h"
 
 namespace figedit {
@@ -105,17 +106,17 @@ std::optional<std::string> SaveScreenshot(const Graph& surface, const std::strin
   // nothing has (not even a link), so that no file is ever overwritten or written through.
   ReplacingFile file;
   if (!file.OpenTemp(name(1)) || !file.Write(png)) {
-    error = "cannot write " + name(1) + ": " + file.Error();
+    error = "cannot write " + Escaped(name(1)) + ": " + file.Error();
     return std::nullopt;
   }
   for (int n = 1; n <= kMaxShotsPerSecond; ++n) {
     if (file.CommitNew(name(n))) return name(n);
     if (!file.Exists()) {
-      error = "cannot write " + name(n) + ": " + file.Error();
+      error = "cannot write " + Escaped(name(n)) + ": " + file.Error();
       return std::nullopt;
     }
   }
-  error = "too many screenshots in one second in " + base.string();
+  error = "too many screenshots in one second in " + Escaped(base.string());
   return std::nullopt;
 }
 

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/drawing_editor.h"
@@ -907,6 +909,88 @@ TEST(DrawingSvgTest, FiguresInListOrderWithTheirColours) {
     if (found != std::string::npos) at = found;
   }
   editor.Done();
+}
+
+// The pixels the fill rectangles of svg cover, after the background; a stroked element (a
+// line, an outline, an arc) fails the test, since a figure with no size must be filled.
+std::set<std::pair<int, int>> FilledPixels(const std::string& svg) {
+  std::set<std::pair<int, int>> pixels;
+  std::size_t at = svg.find("<rect", svg.find("<rect") + 1);
+  const std::size_t end = svg.find("</svg>");
+  while (at < end) {
+    const std::size_t close = svg.find("/>", at);
+    const std::string element = svg.substr(at, close - at);
+    int x = 0, y = 0, w = 0, h = 0;
+    char fill[8] = {};
+    if (std::sscanf(element.c_str(),
+                    "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%7[#0-9a-f]\"", &x,
+                    &y, &w, &h, fill) != 5) {
+      ADD_FAILURE() << "not a filled rectangle of whole pixels: " << element;
+      return {};
+    }
+    for (int py = y; py < y + h; ++py) {
+      for (int px = x; px < x + w; ++px) pixels.insert({px, py});
+    }
+    at = svg.find('<', close);
+  }
+  return pixels;
+}
+
+TEST(DrawingSvgTest, AFigureOfNoSizeShowsThePixelsThePictureShows) {
+  const struct {
+    const char* Name;
+    std::uint8_t Kind;
+    std::int16_t X, Y, W, H;
+    std::uint16_t Start = 0, End = 0;
+  } cases[] = {
+      {"a line of no length", kLineKind, 100, 80, 0, 0},
+      {"a rectangle of no width", kRectKind, 100, 80, 0, 30},
+      {"a rectangle of no height, drawn leftwards", kRectKind, 300, 80, -40, 0},
+      {"a rectangle of no size", kRectKind, 100, 80, 0, 0},
+      {"a circle of no radius", kCircleKind, 200, 200, 0, 0},
+      {"a whole flat ellipse, standing", kEllipseKind, 200, 200, 0, 25, 0, 360},
+      {"a whole flat ellipse, lying", kEllipseKind, 200, 200, 25, 0, 90, 450},
+      {"a flat one of one point", kEllipseKind, 200, 200, 0, 25, 30, 30},
+      {"the upper half of a standing one", kEllipseKind, 200, 200, 0, 25, 0, 180},
+      {"an arc of a lying one across its middle", kEllipseKind, 200, 200, -30, 0, 60, 300},
+      {"an arc of a lying one on one side", kEllipseKind, 200, 200, 30, 0, 100, 170},
+      {"an ellipse of no size", kEllipseKind, 200, 200, 0, 0, 0, 180},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HeadlessDisplay display;
+    auto graph = std::make_unique<Graph>(display);
+    graph->SetBkColor(1);
+    ScriptedRandom random;
+    FigureList list(*graph, random);
+    ASSERT_TRUE(list.Add(c.Kind, 14));
+    Figure* figure = nullptr;
+    std::uint8_t kind = 0;
+    ASSERT_TRUE(list.GetCurrent(figure, kind));
+    figure->Hide(*graph);
+    figure->X = c.X;
+    figure->Y = c.Y;
+    figure->W = c.W;
+    figure->H = c.H;
+    if (auto* arc = dynamic_cast<EllipseFigure*>(figure)) {
+      arc->StartAngle = c.Start;
+      arc->EndAngle = c.End;
+    }
+    // What the picture shows of it, drawn alone.
+    auto alone = std::make_unique<Graph>(display);
+    figure->Draw(*alone, figure->Color);
+    std::set<std::pair<int, int>> shown;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (alone->GetPixel(x, y) != 0) shown.insert({x, y});
+      }
+    }
+    ASSERT_FALSE(shown.empty());
+    const std::string svg = DrawingSvg(list, *graph);
+    EXPECT_EQ(FilledPixels(svg), shown) << svg;
+    EXPECT_NE(svg.find("fill=\"#ffff55\""), std::string::npos) << "in its colour: " << svg;
+    list.Done();
+  }
 }
 
 }  // namespace

@@ -40,6 +40,28 @@ TEST(QuotedTest, ControlBytesAndBrokenUtf8AreEscaped) {
       {"cut short at the end", "ab\xe2\x82", "'ab\\xe2\\x82'"},
       {"a stray continuation byte", "\x80x", "'\\x80x'"},
       {"Latin-1, not UTF-8", "caf\xe9", "'caf\\xe9'"},
+      // Characters that show nothing but turn or hide what is around them.
+      {"a right-to-left override", "evil\xe2\x80\xaegnp.exe", "'evil\\u202egnp.exe'"},
+      {"embeddings and their end", "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+       "'\\u202a\\u202b\\u202c\\u202d'"},
+      {"isolates",
+       "\xe2\x81\xa6"
+       "a\xe2\x81\xa7"
+       "b\xe2\x81\xa8"
+       "c\xe2\x81\xa9",
+       "'\\u2066a\\u2067b\\u2068c\\u2069'"},
+      {"marks", "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "'\\u200e\\u200f\\u061c'"},
+      {"zero-width space, joiners, word joiner",
+       "a\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d\xe2\x81\xa0z", "'a\\u200b\\u200c\\u200d\\u2060z'"},
+      {"a byte order mark and a soft hyphen", "\xef\xbb\xbfx\xc2\xad", "'\\ufeffx\\u00ad'"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "'a\\u2028b\\u2029'"},
+      {"a tag, past U+FFFF", "\xf3\xa0\x81\x81", "'\\U000e0041'"},
+      {"visible neighbours stay",
+       "\xe2\x80\x90\xe2\x80\xaf\xe2\x80\xa7\xef\xbb\xbc\xf0\x9d\x85\xb2",
+       "'\xe2\x80\x90\xe2\x80\xaf\xe2\x80\xa7\xef\xbb\xbc\xf0\x9d\x85\xb2'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

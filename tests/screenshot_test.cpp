@@ -191,6 +191,12 @@ TEST_F(ScreenshotFileTest, AFolderThatCannotBeWrittenIsReportedWithThePath) {
   const std::string in_missing = (std::filesystem::path(missing) / "figedit-").string();
   EXPECT_NE(error.find(in_missing), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(missing));
+  // The reason goes to the window's title: a folder's name that would turn it backwards or
+  // hold a control byte shows escaped.
+  const std::string odd = (folder_ / "gone\xe2\x80\xae\x1b[2J").string();
+  EXPECT_FALSE(SaveScreenshot(*graph_, odd, error));
+  EXPECT_NE(error.find("gone\\u202e\\x1b[2J/figedit-"), std::string::npos) << error;
+  EXPECT_EQ(error.find("\xe2\x80\xae"), std::string::npos) << error;
 }
 
 TEST_F(ScreenshotFileTest, FolderFromTheEnvironmentOrTheCurrentOne) {

@@ -11,6 +11,7 @@
 #include "platform/frame.h"
 #include "platform/graph.h"
 #include "platform/key_codes.h"
+#include "platform/quoted.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/host.h"
@@ -491,7 +492,7 @@ void SdlPlatform::SaveScreenshot() {
   std::string error;
   const std::optional<std::string> path =
       figedit::SaveScreenshot(*shown_, screenshot_folder_, error);
-  Note(path ? "screenshot saved to " + *path : "screenshot not saved: " + error);
+  Note(path ? "screenshot saved to " + Escaped(*path) : "screenshot not saved: " + error);
 }
 
 void SdlPlatform::Note(const std::string& text) {

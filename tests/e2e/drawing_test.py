@@ -263,12 +263,32 @@ def test_export(program):
             check(part in text, f"the SVG has no {part}: {text[:300]!r}")
 
 
+def test_title_escapes(program):
+    """A drawing's name that would turn the title backwards (a right-to-left override) or
+    hide part of it (a zero-width space) shows those characters as escapes."""
+    with tempfile.TemporaryDirectory() as folder:
+        drawing = os.path.join(folder, "report\u202egnp.\u200bfig")
+        with XServer() as x:
+            app = Figedit(program, x, args=[drawing])
+            try:
+                title = x.run("xdotool", "getwindowname", app.window).stdout.decode("utf-8")
+                check("report\\u202egnp.\\u200bfig" in title,
+                      f"the title does not show the name escaped: {title!r}")
+                check("\u202e" not in title and "\u200b" not in title,
+                      f"the title holds the characters themselves: {title!r}")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, f"Esc: {app.error_text()!r}")
+            finally:
+                app.kill()
+
+
 TESTS = {
     "reopen": test_reopen,
     "undo_redo": test_undo_redo,
     "export": test_export,
     "burst": test_burst,
     "big_drawings": test_big_drawings,
+    "title_escapes": test_title_escapes,
 }
 
 if __name__ == "__main__":

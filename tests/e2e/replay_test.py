@@ -757,6 +757,8 @@ def test_command_line(program):
             good_text = f.read()
         link = os.path.join(folder, "link.png")
         os.symlink(good, link)
+        to_png = os.path.join(folder, "to-out.svg")
+        os.symlink("out.png", to_png)
         cases = [
             (["--frobnicate"], 64, "unknown option '--frobnicate'"),
             (["--scale", "zero"], 64, "--scale 'zero'"),
@@ -789,6 +791,9 @@ def test_command_line(program):
             (["--replay", good, "--png", os.path.join(folder, ".", "good.rec")], 64,
              "is the recording the picture comes from"),
             (["--replay", good, "--png", link], 64, "is the recording the picture comes from"),
+            # Nor do the two pictures replace each other through a link.
+            (["--replay", good, "--png", png, "--svg", to_png], 64,
+             "--png and --svg name the same file"),
             # "--" ends the options, and what is echoed cannot drive the terminal.
             (["--", "a.fig", "--help"], 64, "unexpected argument '--help'"),
             (["--replay", os.path.join(folder, "\x1b]0;owned\x07.rec")], 66,
@@ -885,6 +890,104 @@ def test_command_line(program):
         check(len(read_png(png).points(GREEN)) > 21 * 21, "the cut replay's picture has no rectangle")
 
 
+# Run as root, a program is given a scratch /dev of its own, in a mount namespace of its own,
+# so that the machine's /dev is never touched: the usual links and the few devices a run
+# reads. Standard output goes to $FIGEDIT_OUT, then the arguments run.
+SCRATCH_DEV = r"""
+set -e
+scratch=$(mktemp -d "$FIGEDIT_OUT.dev.XXXXXX")  # beside the output, in the test's folder
+mount -t tmpfs tmpfs "$scratch"
+for name in null zero full urandom random; do
+  touch "$scratch/$name"
+  mount --bind "/dev/$name" "$scratch/$name"
+done
+ln -s /proc/self/fd "$scratch/fd"
+for n in 0:stdin 1:stdout 2:stderr; do ln -s "/proc/self/fd/${n%%:*}" "$scratch/${n#*:}"; done
+mount --bind "$scratch" /dev
+set +e
+exec >"$FIGEDIT_OUT"
+"""
+DEV_AS_SET_UP = ["fd", "full", "null", "random", "stderr", "stdin", "stdout", "urandom", "zero"]
+
+
+def own_dev_wrapper(folder):
+    """A command that runs its arguments with standard output into $FIGEDIT_OUT: as root with
+    a scratch /dev (SCRATCH_DEV), as anyone else on the machine's /dev, which they cannot
+    change. The arguments' program keeps the command's process. None when root has no mount
+    namespace of its own here."""
+    wrapper = os.path.join(folder, "own-dev")
+    if os.geteuid() != 0:
+        text = '#!/bin/sh\nexec "$@" >"$FIGEDIT_OUT"\n'
+    else:
+        probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                               capture_output=True)
+        if probe.returncode != 0:
+            return None
+        script = os.path.join(folder, "own-dev.sh")
+        with open(script, "w") as f:
+            f.write(SCRATCH_DEV + 'exec "$@"\n')
+        text = f'#!/bin/sh\nexec unshare -m --propagation private bash "{script}" "$@"\n'
+    with open(wrapper, "w") as f:
+        f.write(text)
+    os.chmod(wrapper, 0o755)
+    return wrapper
+
+
+def test_outputs_in_place(program):
+    """/dev/stdout with standard output redirected to a file: --png, --svg and --record write
+    into that file, and /dev/stdout stays the link it was (as root too, where replacing it
+    would send every later write to /dev/stdout on the machine into that file)."""
+    with tempfile.TemporaryDirectory() as folder:
+        wrapper = own_dev_wrapper(folder)
+        if wrapper is None:
+            print("note: no mount namespace here; root cannot try /dev/stdout safely")
+            return "skip"
+        own = os.geteuid() == 0
+        good = os.path.join(folder, "good.rec")
+        with open(good, "w") as f:
+            f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n1 key 114\nend 2\n")
+        out = os.path.join(folder, "out")
+        # /dev as the run leaves it, on standard error: its names, and where its stdout leads.
+        look = ("bash", "-c", '"$@"; status=$?; ls -A /dev >&2; readlink /dev/stdout >&2; '
+                'exit $status', "look")
+        for option, starts in (("--png", b"\x89PNG\r\n"), ("--svg", b"<?xml")):
+            result = subprocess.run([wrapper, *look, program, "--replay", good, option,
+                                     "/dev/stdout"],
+                                    env=dict(headless_env(), FIGEDIT_OUT=out),
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            said = result.stderr.decode().split()
+            check(result.returncode == 0, f"{option} /dev/stdout: exit code {result.returncode}: "
+                                          f"{result.stderr.decode()[:200]!r}")
+            with open(out, "rb") as f:
+                written = f.read()
+            check(written.startswith(starts), f"{option} /dev/stdout wrote {written[:40]!r}")
+            check(said[-1:] == ["/proc/self/fd/1"], f"{option} /dev/stdout: {said[-3:]}")
+            if own:
+                check(said[:-1] == DEV_AS_SET_UP, f"{option} /dev/stdout left /dev as {said}")
+
+        # The recording grows in the file as the run goes, under its link.
+        with XServer() as x:
+            app = Figedit(wrapper, x, env=dict(x.env, FIGEDIT_OUT=out),
+                          args=[program, "--record", "/dev/stdout"])
+            try:
+                dev = f"/proc/{app.process.pid}/root/dev"
+                check(os.path.islink(dev + "/stdout")
+                      and os.readlink(dev + "/stdout") == "/proc/self/fd/1",
+                      "--record /dev/stdout replaced /dev/stdout")
+                if own:
+                    names = sorted(os.listdir(dev))
+                    check(names == DEV_AS_SET_UP, f"--record /dev/stdout left /dev as {names}")
+                app.keys("l")
+                app.keys("Escape")
+                check(app.wait_exit() == 0, f"Esc: {app.error_text()!r}")
+            finally:
+                app.kill()
+        with open(out) as f:
+            lines = f.read().splitlines()
+        check(lines and lines[0] == "figedit recording 1" and lines[-1].startswith("end "),
+              f"--record /dev/stdout wrote {lines[:2]} ... {lines[-1:]}")
+
+
 TESTS = {
     "round_trip_keyboard": test_round_trip_keyboard,
     "round_trip_editing": test_round_trip_editing,
@@ -900,6 +1003,7 @@ TESTS = {
     "full_screen_without_window_manager": test_full_screen_without_window_manager,
     "full_screen_refused": test_full_screen_refused,
     "command_line": test_command_line,
+    "outputs_in_place": test_outputs_in_place,
 }
 
 if __name__ == "__main__":
