@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "editor/key_commands.h"
 #include "platform/quoted.h"
 
 #ifndef FIGEDIT_VERSION
@@ -174,6 +175,29 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
   return true;
 }
 
+namespace {
+
+// The editor's keys as the help lists them, from the table the editor acts on.
+std::string EditorKeysHelp() {
+  constexpr std::size_t kColumn = 17;
+  std::string text;
+  const auto row = [&](const KeyBinding& b) {
+    if (b.HelpKeys.empty()) return;
+    text += "  " + std::string(b.HelpKeys);
+    if (b.HelpKeys.size() < kColumn) {
+      text += std::string(kColumn - b.HelpKeys.size(), ' ');
+    } else {
+      text += "\n" + std::string(kColumn + 2, ' ');
+    }
+    text += std::string(b.Help) + "\n";
+  };
+  for (const KeyBinding& b : kKeyBindings) row(b);
+  row(kQuitBinding);
+  return text;
+}
+
+}  // namespace
+
 std::string UsageText() {
   return R"(Usage: figedit [--scale N] [DRAWING]
        figedit [--scale N] [--record FILE]
@@ -204,15 +228,8 @@ Options:
   --version        show the version and exit
 
 Keys:
-  l r c e          add a line, rectangle, circle or elliptical arc
-  Tab              select the next older figure
-  arrows, Home, End, PgUp, PgDn
-                   change the current figure by 5 pixels, as its mode says
-  Space            next mode of the current figure (Color, Move, Size, Aux)
-  Del              delete the current figure
-  b                next background colour
-  Esc              quit (as does closing the window)
-  F12              save a screenshot (PNG) in $XDG_PICTURES_DIR or the current folder
+)" + EditorKeysHelp() +
+         R"(  F12              save a screenshot (PNG) in $XDG_PICTURES_DIR or the current folder
   F11, Alt+Enter   full screen on and off
   Ctrl+Z           in a drawing: undo the last action (a key, or a press through
                    its release)

@@ -1,20 +1,11 @@
 #include "editor/editor.h"
 
+#include "editor/key_commands.h"
 #include "platform/key_codes.h"
 
 namespace figedit {
 
 namespace {
-
-// The letter keys the editor acts on.
-constexpr std::uint8_t kKeyB = 'b';
-constexpr std::uint8_t kKeyC = 'c';
-constexpr std::uint8_t kKeyE = 'e';
-constexpr std::uint8_t kKeyL = 'l';
-constexpr std::uint8_t kKeyR = 'r';
-
-// How far a cursor key moves or stretches the current figure.
-constexpr std::int16_t kKeyStep = 5;
 
 constexpr std::uint16_t kStartBackground = 8;
 constexpr std::uint16_t kStartColour = 2;
@@ -129,77 +120,42 @@ void Editor::HandleKeyboard(bool& quit) {
   // An extended key's scan code follows at once; it belongs to this poll.
   const std::uint8_t scan = key == kKeyExtended ? keyboard_.ReadKey() : 0;
 
-  switch (key) {
-    case kKeyEsc:
-      quit = true;
-      break;
-    case kKeyTab:
-      SelectCurrent(false);
-      if (!list_->Next()) list_->First();
-      SelectCurrent(true);
-      break;
-    case kKeyExtended:
-      switch (scan) {
-        case kScanHome:
-          ModifyCurrent(-kKeyStep, -kKeyStep);
-          break;
-        case kScanUp:
-          ModifyCurrent(0, -kKeyStep);
-          break;
-        case kScanPgUp:
-          ModifyCurrent(kKeyStep, -kKeyStep);
-          break;
-        case kScanLeft:
-          ModifyCurrent(-kKeyStep, 0);
-          break;
-        case kScanRight:
-          ModifyCurrent(kKeyStep, 0);
-          break;
-        case kScanEnd:
-          ModifyCurrent(-kKeyStep, kKeyStep);
-          break;
-        case kScanDown:
-          ModifyCurrent(0, kKeyStep);
-          break;
-        case kScanPgDn:
-          ModifyCurrent(kKeyStep, kKeyStep);
-          break;
-        case kScanDel:
-          list_->DeleteCurrent();
-          break;
-        default:
-          break;
+  const KeyBinding* binding = FindKeyBinding(key, scan);
+  if (binding != nullptr) {
+    switch (binding->Command) {
+      case KeyCommand::Quit:
+        quit = true;
+        break;
+      case KeyCommand::NextFigure:
+        SelectCurrent(false);
+        if (!list_->Next()) list_->First();
+        SelectCurrent(true);
+        break;
+      case KeyCommand::ModifyCurrent:
+        ModifyCurrent(binding->Dx, binding->Dy);
+        break;
+      case KeyCommand::DeleteCurrent:
+        list_->DeleteCurrent();
+        break;
+      case KeyCommand::AddFigure:
+        list_->Add(binding->Kind, color_);
+        break;
+      case KeyCommand::NextMode: {
+        Figure* figure = nullptr;
+        std::uint8_t kind = 0;
+        if (list_->GetCurrent(figure, kind)) figure->NextModifType(graph_);
+        break;
       }
-      break;
-    case kKeyL:
-      list_->Add(kLineKind, color_);
-      break;
-    case kKeyR:
-      list_->Add(kRectKind, color_);
-      break;
-    case kKeyC:
-      list_->Add(kCircleKind, color_);
-      break;
-    case kKeyE:
-      list_->Add(kEllipseKind, color_);
-      break;
-    case kKeySpace: {
-      Figure* figure = nullptr;
-      std::uint8_t kind = 0;
-      if (list_->GetCurrent(figure, kind)) figure->NextModifType(graph_);
-      break;
-    }
-    case kKeyB: {
-      const std::uint16_t bk = graph_.GetBkColor();
-      if (graph_.GetMaxColor() > bk) {
-        graph_.SetBkColor(static_cast<std::uint16_t>(bk + 1));
-      } else {
-        graph_.SetBkColor(0);
+      case KeyCommand::NextBackground: {
+        const std::uint16_t bk = graph_.GetBkColor();
+        if (graph_.GetMaxColor() > bk) {
+          graph_.SetBkColor(static_cast<std::uint16_t>(bk + 1));
+        } else {
+          graph_.SetBkColor(0);
+        }
+        break;
       }
-      break;
     }
-    default:
-      break;
   }
 
   // Every key repairs what erasing may have cut through, whether it did anything or not.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/key_commands.h"
 #include "platform/int33.h"
 #include "platform/key_codes.h"
 
@@ -13,34 +14,9 @@ namespace {
 constexpr std::uint16_t kPressButtons = kLeftButton | kRightButton;
 
 bool ActedOnKey(const RecordedInput& key) {
-  if (key.Values[0] == kKeyExtended) {
-    switch (key.Values[1]) {
-      case kScanHome:
-      case kScanUp:
-      case kScanPgUp:
-      case kScanLeft:
-      case kScanRight:
-      case kScanEnd:
-      case kScanDown:
-      case kScanPgDn:
-      case kScanDel:
-        return true;
-      default:
-        return false;
-    }
-  }
-  switch (key.Values[0]) {
-    case kKeyTab:
-    case kKeySpace:
-    case 'l':
-    case 'r':
-    case 'c':
-    case 'e':
-    case 'b':
-      return true;
-    default:
-      return false;
-  }
+  const KeyBinding* binding = FindKeyBinding(static_cast<std::uint8_t>(key.Values[0]),
+                                             static_cast<std::uint8_t>(key.Values[1]));
+  return binding != nullptr && binding->Command != KeyCommand::Quit;
 }
 
 }  // namespace
