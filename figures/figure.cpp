@@ -261,22 +261,36 @@ void EllipseFigure::Modify(Graph& g, std::int16_t dx, std::int16_t dy) {
   Figure::Modify(g, dx, dy);
 }
 
+namespace {
+
+// new(std::nothrow): running out of memory gives null, which the list reports as a failed Add
+// rather than ending the program.
+template <typename Kind>
+std::unique_ptr<Figure> Make(std::int16_t x, std::int16_t y, std::int16_t size,
+                             std::uint16_t colour) {
+  return std::unique_ptr<Figure>(new (std::nothrow) Kind(x, y, size, colour));
+}
+
+}  // namespace
+
+const FigureKind kFigureKinds[4] = {
+    {kLineKind, "line", kSizeMode, &Make<LineFigure>},
+    {kRectKind, "rectangle", kSizeMode, &Make<RectFigure>},
+    {kCircleKind, "circle", kSizeMode, &Make<CircleFigure>},
+    {kEllipseKind, "elliptical arc", kAuxMode, &Make<EllipseFigure>},
+};
+
+const FigureKind* FindFigureKind(std::uint8_t code) {
+  for (const FigureKind& kind : kFigureKinds) {
+    if (kind.Code == code) return &kind;
+  }
+  return nullptr;
+}
+
 std::unique_ptr<Figure> MakeFigure(std::uint8_t kind, std::int16_t x, std::int16_t y,
                                    std::int16_t size, std::uint16_t colour) {
-  // new(std::nothrow): running out of memory gives null, which the list reports as a
-  // failed Add rather than ending the program.
-  switch (kind) {
-    case kLineKind:
-      return std::unique_ptr<Figure>(new (std::nothrow) LineFigure(x, y, size, colour));
-    case kRectKind:
-      return std::unique_ptr<Figure>(new (std::nothrow) RectFigure(x, y, size, colour));
-    case kCircleKind:
-      return std::unique_ptr<Figure>(new (std::nothrow) CircleFigure(x, y, size, colour));
-    case kEllipseKind:
-      return std::unique_ptr<Figure>(new (std::nothrow) EllipseFigure(x, y, size, colour));
-    default:
-      return nullptr;
-  }
+  const FigureKind* found = FindFigureKind(kind);
+  return found != nullptr ? found->Make(x, y, size, colour) : nullptr;
 }
 
 }  // namespace figedit

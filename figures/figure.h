@@ -71,6 +71,9 @@ class Figure {
   virtual DrawState State() const;
   // A copy of the figure in its present state, not drawn anywhere.
   virtual std::unique_ptr<Figure> Clone() const = 0;
+  // Its SVG element, drawn in `pen` (an SVG colour), at its exact coordinates; where the
+  // picture lights pixels an SVG shape of no size would not show, those pixels as squares.
+  virtual std::string Svg(const std::string& pen) const = 0;
 
   void SetDrawColor(Graph& g, std::uint16_t colour);
   void Show(Graph& g) { Draw(g, Color); }
@@ -100,6 +103,7 @@ class Figure {
 class LineFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::string Svg(const std::string& pen) const override;
   std::unique_ptr<Figure> Clone() const override {
     return std::unique_ptr<Figure>(new LineFigure(*this));
   }
@@ -113,6 +117,7 @@ class LineFigure final : public Figure {
 class RectFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::string Svg(const std::string& pen) const override;
   std::unique_ptr<Figure> Clone() const override {
     return std::unique_ptr<Figure>(new RectFigure(*this));
   }
@@ -126,6 +131,7 @@ class RectFigure final : public Figure {
 class CircleFigure final : public Figure {
  public:
   using Figure::Figure;
+  std::string Svg(const std::string& pen) const override;
   std::unique_ptr<Figure> Clone() const override {
     return std::unique_ptr<Figure>(new CircleFigure(*this));
   }
@@ -151,10 +157,25 @@ class EllipseFigure final : public Figure {
   std::unique_ptr<Figure> Clone() const override {
     return std::unique_ptr<Figure>(new EllipseFigure(*this));
   }
+  std::string Svg(const std::string& pen) const override;
 
   std::uint16_t StartAngle = 0;
   std::uint16_t EndAngle = 180;
 };
+
+// The kinds of figure, each with what everyone else needs to know of it: its code, its name
+// and how to make one. A new kind is a new row here and its class.
+struct FigureKind {
+  std::uint8_t Code;
+  const char* Name;
+  std::uint8_t MaxModifType;  // its highest mode
+  // A new figure, or null when memory runs out.
+  std::unique_ptr<Figure> (*Make)(std::int16_t x, std::int16_t y, std::int16_t size,
+                                  std::uint16_t colour);
+};
+extern const FigureKind kFigureKinds[4];
+// The row of a kind code; null for a code of no kind.
+const FigureKind* FindFigureKind(std::uint8_t code);
 
 // A new figure of the kind code (1 to 4); null for any other code or when memory runs out.
 std::unique_ptr<Figure> MakeFigure(std::uint8_t kind, std::int16_t x, std::int16_t y,

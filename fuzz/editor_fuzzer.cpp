@@ -294,8 +294,9 @@ class Session {
   static void CheckFigure(const ListNode& node) {
     if (node.Fig == nullptr) Broken("an entry without a figure");
     const Figure& f = *node.Fig;
-    if (f.Kind() < kLineKind || f.Kind() > kEllipseKind) Broken("an entry of no kind");
-    const std::uint8_t max = f.Kind() == kEllipseKind ? kAuxMode : kSizeMode;
+    const FigureKind* kind = FindFigureKind(f.Kind());
+    if (kind == nullptr) Broken("an entry of no kind");
+    const std::uint8_t max = kind->MaxModifType;
     if (f.MaxModifType != max) Broken("a figure's highest mode does not fit its kind");
     if (f.ModifType < kColorMode || f.ModifType > max) Broken("a figure in a mode it lacks");
   }

@@ -258,7 +258,8 @@ EMSCRIPTEN_KEEPALIVE int figedit_passes() {
 // For the page's tests: count figures of a kind (1 to 4) added at once, as typing the key
 // count times would, but without a redraw each; the number the list took.
 EMSCRIPTEN_KEEPALIVE int figedit_add_figures(int kind, int count) {
-  return g_app && kind >= 1 && kind <= 4 ? g_app->AddFigures(kind, count) : 0;
+  const bool known = kind > 0 && kind < 256 && FindFigureKind(static_cast<std::uint8_t>(kind));
+  return g_app && known ? g_app->AddFigures(kind, count) : 0;
 }
 }
 
