@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/safe_file_os.h"
+#include "platform/utf8_path.h"
 
 namespace figedit {
 
@@ -40,7 +41,7 @@ bool ReplacingFile::Open(const std::string& path) {
   // No file can take a folder's name: said before anything is written, rather than when the
   // finished file is renamed (a link to a folder is replaced as any link is).
   std::error_code status_error;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, status_error))) {
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(PathFromUtf8(path), status_error))) {
     error_ = std::make_error_code(std::errc::is_a_directory).message();
     return false;
   }
@@ -180,11 +181,13 @@ void FailWritesPastTheSizeLimit() {
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;
-  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  const std::filesystem::path path_a = PathFromUtf8(a);
+  const std::filesystem::path path_b = PathFromUtf8(b);
+  if (std::filesystem::equivalent(path_a, path_b, error) && !error) return true;
   // Names of files that are not there yet: the same when they spell the same place.
-  const std::filesystem::path full_a = std::filesystem::absolute(a, error).lexically_normal();
+  const std::filesystem::path full_a = std::filesystem::absolute(path_a, error).lexically_normal();
   if (error) return false;
-  const std::filesystem::path full_b = std::filesystem::absolute(b, error).lexically_normal();
+  const std::filesystem::path full_b = std::filesystem::absolute(path_b, error).lexically_normal();
   return !error && full_a == full_b;
 }
 
