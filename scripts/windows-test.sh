@@ -15,6 +15,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 linux=$(realpath "${1:?usage: $0 LINUX_FIGEDIT}")
 jobs=${JOBS:-6}
+# The stage's own environment, whatever the caller's: no display but the virtual X servers the
+# window checks start themselves, and a UTF-8 locale, in which wine names its Unix files (in
+# a 7-bit one a Cyrillic name has no Unix spelling).
+unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8
 
 checks=0
 failed=0
