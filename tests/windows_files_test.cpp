@@ -3,9 +3,6 @@
 // written as it is, a folder or a device never read as a file, names in any script, and the
 // screenshots' folder, the Pictures known folder among them, named in any script.
 #include <windows.h>
-// After windows.h, which they need.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -137,26 +134,55 @@ TEST_F(WindowsFilesTest, ScreenshotsGoToThePicturesKnownFolderUnlessTheEnvironme
   EXPECT_EQ(Entries(), 1);
 }
 
-// The Pictures known folder moved elsewhere for the length of a scope, then put back.
+// The Pictures known folder moved elsewhere for the length of a scope, then put back: its
+// entry among the user's shell folders, where the system keeps where it was moved to (and
+// where wine, which has no SHSetKnownFolderPath, looks too).
 class ScopedPicturesFolder {
  public:
   explicit ScopedPicturesFolder(const fs::path& folder) {
-    PWSTR old = nullptr;
-    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &old) == S_OK) {
-      old_ = old;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
     }
-    CoTaskMemFree(old);
-    moved_ = SHSetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, folder.c_str()) == S_OK;
+    DWORD type = 0;
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key_, kValue, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
+      old_.resize(bytes / sizeof(wchar_t) + 1);
+      bytes = static_cast<DWORD>(old_.size() * sizeof(wchar_t));
+      had_old_ = RegQueryValueExW(key_, kValue, nullptr, &old_type_,
+                                  reinterpret_cast<BYTE*>(old_.data()), &bytes) == ERROR_SUCCESS;
+      old_.resize(bytes / sizeof(wchar_t));
+    }
+    moved_ = Set(REG_EXPAND_SZ, folder.native());
   }
   ~ScopedPicturesFolder() {
-    if (moved_ && !old_.empty()) SHSetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, old_.c_str());
+    if (key_ == nullptr) return;
+    if (had_old_) {
+      RegSetValueExW(key_, kValue, 0, old_type_, reinterpret_cast<const BYTE*>(old_.data()),
+                     static_cast<DWORD>(old_.size() * sizeof(wchar_t)));
+    } else {
+      RegDeleteValueW(key_, kValue);
+    }
+    RegCloseKey(key_);
   }
   ScopedPicturesFolder(const ScopedPicturesFolder&) = delete;
   ScopedPicturesFolder& operator=(const ScopedPicturesFolder&) = delete;
   bool Moved() const { return moved_; }
 
  private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr const wchar_t* kValue = L"My Pictures";
+  bool Set(DWORD type, const std::wstring& value) {
+    return RegSetValueExW(key_, kValue, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+  }
+  HKEY key_ = nullptr;
   std::wstring old_;
+  DWORD old_type_ = REG_EXPAND_SZ;
+  bool had_old_ = false;
   bool moved_ = false;
 };
 
