@@ -86,7 +86,7 @@ int RunDrawing(const CommandLine& options) {
   SdlPlatform sdl;
   sdl.SetScale(options.Scale);
   TerminalConsole terminal;
-  StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
+  StartupNotes console(terminal, terminal.Notes(), !MessagesInRussian(),
                        [&sdl] { return sdl.OpenError(); });
   std::string status = DrawingName(options.DrawingPath);
   if (file.HeldElsewhere()) {

@@ -167,6 +167,41 @@ check "the command line under wine: --version, and 64 for an unknown option" bas
   "$1" "$2" --version | grep -q "^figedit " && { "$1" "$2" --bogus; test $? -eq 64; }
 ' _ "$wine_run" "$exe"
 
+# Started from a Command Prompt, a window program is handed no standard handles: what it
+# writes must still reach that console. console_parent stands in for the Command Prompt; its
+# console needs an X server under wine.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+from_console() { # from_console CODE TEXT... -- ARGS...: figedit.exe ARGS ends with CODE, TEXT shown
+  local code=$1 out
+  shift
+  local want=()
+  while [[ $1 != -- ]]; do
+    want+=("$1")
+    shift
+  done
+  shift
+  out=$(mktemp -p "$scratch")
+  xvfb-run -a "$wine_run" "$root/build-win/tests/console_parent.exe" "$(windows_path "$out")" \
+    "$(windows_path "$exe")" "$@" || return 1
+  cat "$out"
+  [[ $(head -n 1 "$out") == "$code" ]] || { echo "exit code not $code"; return 1; }
+  local line
+  for line in "${want[@]}"; do
+    grep -qF -- "$line" "$out" || { echo "not shown: $line"; return 1; }
+  done
+}
+check "from a Command Prompt: --version" from_console 0 "figedit " -- --version
+check "from a Command Prompt: --help" from_console 0 "Usage: figedit" "Exit codes:" -- --help
+check "from a Command Prompt: a usage error" from_console 64 "figedit: unknown option '--bogus'" \
+  "Try 'figedit --help'" -- --bogus
+check "from a Command Prompt: a replay's error" from_console 66 \
+  "figedit: cannot read the recording" -- --replay "$(windows_path "$scratch/none.rec")"
+# No graphics (SDL given a video driver it does not have): the editor's lines in Russian, each
+# with its English, the reason, and the key that ends the wait read from the console.
+SDL_VIDEODRIVER=none check "from a Command Prompt: the start-up messages and their English" \
+  from_console 2 "Не смог войти в графический режим" "(Could not enter graphics mode)" \
+  "figedit: no window could be opened" "Нажмите любую клавишу" "(Press any key)" --
+
 echo "--- the window under wine (Xvfb, openbox)"
 for scenario in smoke break; do
   check "window under wine: $scenario" timeout 300 python3 tests/e2e/wine_window_test.py \
