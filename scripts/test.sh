@@ -87,7 +87,7 @@ summary=()
 failures=0
 
 # stage NAME COMMAND...: runs one stage with its output also kept in build-logs/NAME.log.
-# Its count is CTest's "out of N" (the tests CTest skipped, which it counts among those that
+# Its line in the summary says how long it took. Its count is CTest's "out of N" (the tests CTest skipped, which it counts among those that
 # passed, told apart), else the last line of the form "count: N WHAT" it printed, else the
 # number of targets a build made.
 tests_passed=0
@@ -99,7 +99,7 @@ stage() {
   shift
   local log="build-logs/$name.log"
   echo "=== $name"
-  local status=passed
+  local status=passed started=$SECONDS
   if ! "$@" 2>&1 | tee "$log"; then
     status=FAILED
     failures=$((failures + 1))
@@ -125,7 +125,7 @@ stage() {
       ((targets == 0)) || count="$targets targets built"
     fi
   fi
-  summary+=("$(printf '%-28s %-7s %s' "$name" "$status" "$count")")
+  summary+=("$(printf '%-28s %-7s %5d s  %s' "$name" "$status" $((SECONDS - started)) "$count")")
 }
 
 build_wasm() {
