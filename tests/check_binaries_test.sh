@@ -3,6 +3,11 @@
 # in a folder or added but not committed is found; one in docs/ or tests/recordings/, a large
 # text file, a small binary and an untracked one are not.
 set -uo pipefail
+# Without git (sources from a tarball) there is nothing the check could look at: skipped.
+if ! command -v git >/dev/null 2>&1; then
+  echo "no git here: skipped"
+  exit 77
+fi
 check=$(cd "$(dirname "$0")/.." && pwd)/scripts/check-binaries.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
