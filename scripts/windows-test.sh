@@ -201,6 +201,35 @@ check "from a Command Prompt: a replay's error" from_console 66 \
 SDL_VIDEODRIVER=none check "from a Command Prompt: the start-up messages and their English" \
   from_console 2 "Не смог войти в графический режим" "(Could not enter graphics mode)" \
   "figedit: no window could be opened" "Нажмите любую клавишу" "(Press any key)" --
+# Started from Explorer there is no console at all: the start-up messages, their English and
+# the reason show in a message box (its text read from wine's trace of it), whose OK is the key.
+from_explorer() {
+  local out trace
+  out=$(mktemp -p "$scratch")
+  trace=$(mktemp -p "$scratch")
+  # shellcheck disable=SC2016
+  xvfb-run -a bash -c '
+    WINEDEBUG=+msgbox SDL_VIDEODRIVER=none "$1" "$2" --detached "$3" "$4" 2>"$5" &
+    started=$!
+    for _ in $(seq 1 150); do
+      box=$(xdotool search --name "^figedit\$" 2>/dev/null | head -n 1)
+      [[ -n $box ]] && break
+      sleep 0.2
+    done
+    [[ -n $box ]] && xdotool windowfocus --sync "$box" key Return
+    wait "$started"
+  ' _ "$wine_run" "$root/build-win/tests/console_parent.exe" "$(windows_path "$out")" \
+    "$(windows_path "$exe")" "$trace" || return 1
+  grep -a 'msgbox' "$trace"
+  [[ $(head -n 1 "$out") == 2 ]] || { echo "exit code not 2: $(cat "$out")"; return 1; }
+  # The box's text as wine traces it: UTF-16 past ASCII as \XXXX.
+  local line
+  for line in '\041d\0435 \0441\043c\043e\0433' "(Could not enter graphics mode)" \
+    "figedit: no window could be opened"; do
+    grep -a 'msgbox' "$trace" | grep -qF -- "$line" || { echo "not in the box: $line"; return 1; }
+  done
+}
+check "from Explorer: the start-up messages and their English in a message box" from_explorer
 
 echo "--- the window under wine (Xvfb, openbox)"
 for scenario in smoke break; do

@@ -1,8 +1,10 @@
-// console_parent OUT PROGRAM [ARGS...]: starts PROGRAM as a Command Prompt starts a window
-// program, on the console of its parent and with no standard handles of its own, with a key
-// already waiting in that console's input; waits for it to end (20 s at most) and writes to
-// OUT, in UTF-8, its exit code on the first line and then every line the console shows.
-// For the Windows stage's check that such a program's text reaches the console.
+// console_parent [--detached] OUT PROGRAM [ARGS...]: starts PROGRAM as a Command Prompt starts
+// a window program, on the console of its parent and with no standard handles of its own, with
+// a key already waiting in that console's input; waits for it to end (60 s at most) and writes
+// to OUT, in UTF-8, its exit code on the first line and then every line the console shows.
+// With --detached, as Explorer starts it instead: no console and no handles at all, so that
+// what it has to say can only go to a message box; OUT then holds the exit code alone.
+// For the Windows stage's checks that such a program's text reaches the user.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,13 +28,18 @@ std::wstring Quoted(const std::wstring& word) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const bool detached = argc > 1 && std::wstring(argv[1]) == L"--detached";
+  if (detached) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: console_parent OUT PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: console_parent [--detached] OUT PROGRAM [ARGS...]\n");
     return 64;
   }
-  // A console of its own, whatever this program was started with.
+  // A console of its own, whatever this program was started with; none at all for --detached.
   FreeConsole();
-  if (AllocConsole() == 0) {
+  if (!detached && AllocConsole() == 0) {
     std::fprintf(stderr, "console_parent: no console could be made (%lu)\n", GetLastError());
     return 1;
   }
@@ -60,21 +67,22 @@ int wmain(int argc, wchar_t** argv) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process) == 0) {
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                     detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup,
+                     &process) == 0) {
     std::fprintf(stderr, "console_parent: cannot start the program (%lu)\n", GetLastError());
     return 1;
   }
-  const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   if (!ended) TerminateProcess(process.hProcess, 1);
 
   std::string shown = ended ? std::to_string(code) + "\n" : "did not end\n";
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(screen, &info);
+  if (!detached) GetConsoleScreenBufferInfo(screen, &info);
   std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
-  for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+  for (SHORT y = 0; !detached && y <= info.dwCursorPosition.Y; ++y) {
     DWORD got = 0;
     ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(row.size()), COORD{0, y},
                                 &got);
