@@ -41,7 +41,8 @@ bool ReplacingFile::Open(const std::string& path) {
   // No file can take a folder's name: said before anything is written, rather than when the
   // finished file is renamed (a link to a folder is replaced as any link is).
   std::error_code status_error;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(PathFromUtf8(path), status_error))) {
+  if (std::filesystem::is_directory(
+          std::filesystem::symlink_status(PathFromUtf8(path), status_error))) {
     error_ = std::make_error_code(std::errc::is_a_directory).message();
     return false;
   }

@@ -16,8 +16,8 @@ std::string Utf8(const std::wstring& wide) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                      length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                      nullptr, nullptr);
   return text;
 }
 
@@ -43,12 +43,12 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "console_parent: no console could be made (%lu)\n", GetLastError());
     return 1;
   }
-  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-  const HANDLE keys = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+  const HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE keys =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   INPUT_RECORD key[2]{};
   for (int i = 0; i < 2; ++i) {
     key[i].EventType = KEY_EVENT;
@@ -68,8 +68,7 @@ int wmain(int argc, wchar_t** argv) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                     detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup,
-                     &process) == 0) {
+                     detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &process) == 0) {
     std::fprintf(stderr, "console_parent: cannot start the program (%lu)\n", GetLastError());
     return 1;
   }

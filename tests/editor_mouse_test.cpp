@@ -125,12 +125,18 @@ TEST_F(MouseTest, AClickSelectsUpToFivePixelsFromTheOutlineOnBothAxes) {
     bool selects;
   };
   const Case cases[] = {
-      {"5 left of the left edge", 295, 229, true},   {"6 left of the left edge", 294, 229, false},
-      {"5 right of the right edge", 324, 229, true}, {"6 right of the right edge", 325, 229, false},
-      {"5 above the top edge", 310, 215, true},      {"6 above the top edge", 310, 214, false},
-      {"5 below the bottom edge", 310, 244, true},   {"6 below the bottom edge", 310, 245, false},
-      {"5 inside the left edge", 305, 229, true},    {"6 inside the left edge", 306, 229, false},
-      {"5 inside the top edge", 310, 225, true},     {"6 inside the top edge", 310, 226, false},
+      {"5 left of the left edge", 295, 229, true},
+      {"6 left of the left edge", 294, 229, false},
+      {"5 right of the right edge", 324, 229, true},
+      {"6 right of the right edge", 325, 229, false},
+      {"5 above the top edge", 310, 215, true},
+      {"6 above the top edge", 310, 214, false},
+      {"5 below the bottom edge", 310, 244, true},
+      {"6 below the bottom edge", 310, 245, false},
+      {"5 inside the left edge", 305, 229, true},
+      {"6 inside the left edge", 306, 229, false},
+      {"5 inside the top edge", 310, 225, true},
+      {"6 inside the top edge", 310, 226, false},
       {"5 beyond a corner on both axes", 295, 215, true},
       {"6 beyond a corner on one axis", 294, 215, false},
   };

@@ -189,7 +189,8 @@ class ScopedPicturesFolder {
 // F12 into a Pictures folder whose path is not ASCII: Cyrillic, and a Latin letter with an
 // accent, which a path made byte by byte from the UTF-8 would spell as other characters.
 TEST_F(WindowsFilesTest, ScreenshotsGoToAPicturesFolderNamedInAnyScript) {
-  const fs::path pictures = folder_ / fs::path(L"\u041a\u0430\u0440\u0442\u0438\u043d\u043a\u0438 \u00e9");
+  const fs::path pictures =
+      folder_ / fs::path(L"\u041a\u0430\u0440\u0442\u0438\u043d\u043a\u0438 \u00e9");
   ASSERT_TRUE(fs::create_directory(pictures));
   EXPECT_EQ(PathFromUtf8(Utf8FromPath(pictures)), pictures);
   EXPECT_EQ(Utf8FromPath(pictures.filename()), "Картинки é");
@@ -224,8 +225,9 @@ TEST_F(WindowsFilesTest, FilesNamedInAnyScriptAreFoundAsThemselves) {
   const std::string drawing = folder + "\\рисунок é.rec";
   std::string error;
   ASSERT_TRUE(WriteFileReplacing(drawing, "figedit recording 1\n", error)) << error;
-  EXPECT_TRUE(fs::is_regular_file(folder_ / fs::path(L"\u0420\u0438\u0441\u0443\u043d\u043a\u0438 \u00e9") /
-                                  fs::path(L"\u0440\u0438\u0441\u0443\u043d\u043e\u043a \u00e9.rec")));
+  EXPECT_TRUE(
+      fs::is_regular_file(folder_ / fs::path(L"\u0420\u0438\u0441\u0443\u043d\u043a\u0438 \u00e9") /
+                          fs::path(L"\u0440\u0438\u0441\u0443\u043d\u043e\u043a \u00e9.rec")));
   EXPECT_TRUE(SameFile(drawing, folder + "\\.\\рисунок é.rec"));
   EXPECT_FALSE(SameFile(drawing, folder + "\\рисунок e.rec"));
   ReplacingFile over_folder;
