@@ -8,6 +8,7 @@
 
 #include "document/drawing_session.h"
 #include "editor/command_line.h"
+#include "platform/console/terminal_console.h"
 #include "platform/exit_codes.h"
 #include "platform/quoted.h"
 #include "platform/safe_file.h"
@@ -61,6 +62,9 @@ int Run(const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is written: --help, --version and every message reach the console the
+  // program was started from.
+  ConnectStandardStreams();
   FailWritesPastTheSizeLimit();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine options;

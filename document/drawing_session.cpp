@@ -88,7 +88,7 @@ int RunDrawing(const CommandLine& options) {
   SdlPlatform sdl;
   sdl.SetScale(options.Scale);
   TerminalConsole terminal;
-  StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
+  StartupNotes console(terminal, terminal.Notes(), !MessagesInRussian(),
                        [&sdl] { return sdl.OpenError(); });
   std::string read_only;
   if (file.HeldElsewhere()) {

@@ -238,8 +238,8 @@ Keys:
   Ctrl+Break       end at once
 
 Mouse:
-  left click       select the figure under the pointer; on the colour square (top
-                   left), step the colour
+  left click       select the figure whose outline is under the pointer (up to 5
+                   pixels away); on the colour square (top left), step the colour
   left drag        change the current figure by the movement, as its mode says
   right click      next mode of the selected figure
 

@@ -19,6 +19,8 @@ faults=(
   "a manual page that is not compressed|gunzip $share/man/man1/figedit.1.gz"
   "no licence|rm $share/doc/figedit/copyright"
   "a changelog of another version|gunzip $share/doc/figedit/changelog.gz && sed -i '1s/(.*)/(0.9)/' $share/doc/figedit/changelog && gzip -9n $share/doc/figedit/changelog"
+  "a group-writable folder|chmod 775 $share/doc/figedit"
+  "a group-writable manual page|chmod 664 $share/man/man1/figedit.1.gz"
   "SDL2 missing from Depends|sed -i 's/libsdl2-2.0-0[^,]*, *//; s/, *libsdl2-2.0-0[^,]*//' DEBIAN/control"
 )
 

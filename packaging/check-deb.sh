@@ -18,7 +18,22 @@ else
   echo "        Depends: $(dpkg-deb -f "$deb" Depends)"
   status=1
 fi
+# The modes the archive itself gives, whatever the umask of whoever packed it: folders and
+# the program rwxr-xr-x, every other file rw-r--r--, everything root's.
+modes=$(dpkg-deb --contents "$deb" | awk '
+  { kind = substr($1, 1, 1); name = $6 }
+  kind == "d" && $1 != "drwxr-xr-x" { print "folder " name " is " $1 }
+  kind == "-" && name ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print "program " name " is " $1 }
+  kind == "-" && name !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print "file " name " is " $1 }
+  $2 != "root/root" { print name " belongs to " $2 }')
+if [[ -z $modes ]]; then
+  echo "ok      folders are rwxr-xr-x, files rw-r--r--, the program rwxr-xr-x, all root's"
+else
+  echo "FAILED  folders are rwxr-xr-x, files rw-r--r--, the program rwxr-xr-x, all root's"
+  sed 's/^/        /' <<<"$modes"
+  status=1
+fi
 "$here/check-install.sh" "$work/root/usr" "$(dpkg-deb -f "$deb" Version)" >"$work/log" || status=1
 grep -v '^count: ' "$work/log"
-echo "count: $(($(grep -oE '^count: [0-9]+' "$work/log" | grep -oE '[0-9]+') + 1)) checks"
+echo "count: $(($(grep -oE '^count: [0-9]+' "$work/log" | grep -oE '[0-9]+') + 2)) checks"
 exit "$status"

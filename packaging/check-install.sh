@@ -45,6 +45,13 @@ check "the manual page is compressed" gzip -t "$root/share/man/man1/figedit.1.gz
 check "the manual page renders without warnings" bash -c \
   '[[ -s "$1" ]] && out=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null) &&
    [[ -z "$out" ]] || { echo "$out"; false; }' _ "$root/share/man/man1/figedit.1.gz"
+# ... and without warnings or blanks where the Russian would be in the C locale, whose
+# terminal has no Cyrillic.
+check "the manual page renders without warnings or blanks in the C locale" bash -c \
+  'out=$(LC_ALL=C man --warnings -l -Z "$1" 2>&1 >/dev/null) && [[ -z "$out" ]] ||
+     { echo "$out" | head -n 5; exit 1; }
+   page=$(LC_ALL=C man --nh --nj -l "$1" 2>/dev/null | tr -s " \n" "  ") &&
+     ! grep -oE "\(\" *\"" <<<"$page"' _ "$root/share/man/man1/figedit.1.gz"
 # In an ASCII locale the Russian messages render as blanks: their English must stand beside
 # them, and the sections a new user looks for must be there.
 check "the manual page gives the messages' English in the C locale" bash -c \

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/safe_file_os.h"
+#include "platform/utf8_path.h"
 
 namespace figedit {
 
@@ -41,7 +42,8 @@ bool ReplacingFile::Open(const std::string& path) {
   // No file can take a folder's name: said before anything is written, rather than when the
   // finished file is renamed.
   std::error_code status_error;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, status_error))) {
+  if (std::filesystem::is_directory(
+          std::filesystem::symlink_status(PathFromUtf8(path), status_error))) {
     error_ = std::make_error_code(std::errc::is_a_directory).message();
     return false;
   }
@@ -208,11 +210,13 @@ std::filesystem::path LandsOn(std::filesystem::path path, std::error_code& error
 bool SameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code error;
-  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  const std::filesystem::path path_a = PathFromUtf8(a);
+  const std::filesystem::path path_b = PathFromUtf8(b);
+  if (std::filesystem::equivalent(path_a, path_b, error) && !error) return true;
   // Names of files that are not there yet: the same when they lead to the same place.
-  const std::filesystem::path full_a = LandsOn(a, error);
+  const std::filesystem::path full_a = LandsOn(path_a, error);
   if (error) return false;
-  const std::filesystem::path full_b = LandsOn(b, error);
+  const std::filesystem::path full_b = LandsOn(path_b, error);
   return !error && full_a == full_b;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/safe_file_os.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_text.h"
 
 namespace figedit::os {
@@ -33,7 +34,7 @@ bool IsDisk(HANDLE file) {
 // more of Windows.
 int CreateTempBeside(const std::string& target, bool /*keep*/, std::intptr_t& handle,
                      std::string& temp_path) {
-  const std::filesystem::path path = Utf16(target);
+  const std::filesystem::path path = PathFromUtf8(target);
   const std::wstring name = path.filename().wstring();
   if (name.empty() || name == L"." || name == L"..") return ERROR_DIRECTORY;
   // Short enough for any file system whatever the target's name.
@@ -47,8 +48,7 @@ int CreateTempBeside(const std::string& target, bool /*keep*/, std::intptr_t& ha
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       handle = reinterpret_cast<std::intptr_t>(file);
-      const std::wstring wide = candidate.wstring();
-      temp_path = FromUtf16(wide);
+      temp_path = Utf8FromPath(candidate);
       return 0;
     }
     const DWORD cause = GetLastError();

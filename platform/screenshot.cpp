@@ -9,6 +9,7 @@
 #include "platform/png.h"
 #include "platform/quoted.h"
 #include "platform/safe_file.h"
+#include "platform/utf8_path.h"
 
 namespace figedit {
 
@@ -21,7 +22,7 @@ constexpr int kMaxShotsPerSecond = 1000;
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return std::filesystem::is_directory(PathFromUtf8(path), error);
 }
 
 std::string Env(const char* name) {
@@ -71,7 +72,7 @@ std::optional<std::string> PicturesDirFromUserDirs(std::string_view text, std::s
 
 std::string ScreenshotFolder() {
   const std::string from_env = Env("XDG_PICTURES_DIR");
-  if (!from_env.empty() && std::filesystem::path(from_env).is_absolute()) {
+  if (!from_env.empty() && PathFromUtf8(from_env).is_absolute()) {
     return IsFolder(from_env) ? from_env : ".";
   }
   const std::optional<std::string> dir = SystemPicturesFolder();
@@ -92,10 +93,10 @@ std::optional<std::string> SaveScreenshot(const Graph& surface, const std::strin
   const std::time_t now = std::time(nullptr);
   const std::tm local = LocalTime(now);
   std::error_code ec;
-  std::filesystem::path base = std::filesystem::absolute(folder, ec);
-  if (ec) base = folder;
+  std::filesystem::path base = std::filesystem::absolute(PathFromUtf8(folder), ec);
+  if (ec) base = PathFromUtf8(folder);
   const auto name = [&](int n) {
-    return (base / ScreenshotFileName(local, n)).lexically_normal().string();
+    return Utf8FromPath((base / PathFromUtf8(ScreenshotFileName(local, n))).lexically_normal());
   };
   std::string png;
   if (!EncodePng(surface, 0, 0, kScreenWidth, kScreenHeight, png)) {
@@ -116,7 +117,7 @@ std::optional<std::string> SaveScreenshot(const Graph& surface, const std::strin
       return std::nullopt;
     }
   }
-  error = "too many screenshots in one second in " + Escaped(base.string());
+  error = "too many screenshots in one second in " + Escaped(Utf8FromPath(base));
   return std::nullopt;
 }
 

@@ -104,7 +104,7 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   const auto graph = std::make_unique<Graph>(sdl);
   // The editor's start-up messages on the terminal, with the program's notes in English.
   TerminalConsole terminal;
-  StartupNotes console(terminal, std::cerr, !MessagesInRussian(),
+  StartupNotes console(terminal, terminal.Notes(), !MessagesInRussian(),
                        [&sdl] { return sdl.OpenError(); });
   // A recorded run is seeded with a number the recording keeps; a replay with that number.
   std::optional<std::uint32_t> seed;

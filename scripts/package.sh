@@ -26,6 +26,14 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install build-deb --prefix "$prefix"
 packaging/check-install.sh "$prefix" "$version" | tee build-deb/install.log
+# Whatever this shell's umask: folders rwxr-xr-x, nothing writable but by its owner.
+loose=$(find "$prefix" -mindepth 1 \( -type d ! -perm 755 \) -o \( -perm /022 \) -printf '%M %P\n')
+if [[ -n $loose ]]; then
+  echo "FAILED  the install's folders are rwxr-xr-x and no file is writable by others (umask $(umask))"
+  sed 's/^/        /' <<<"$loose"
+  exit 1
+fi
+echo "ok      the install's folders are rwxr-xr-x and no file is writable by others (umask $(umask))"
 echo "--- started from the desktop entry"
 packaging/check-launch.py "$prefix" | tee build-deb/launch.log
 
@@ -48,7 +56,7 @@ lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-
   --info --display-info "$deb"
 
 count() { grep -oE '^count: [0-9]+' "$1" | grep -oE '[0-9]+'; }
-installed=$(($(count build-deb/install.log) + $(count build-deb/launch.log)))
+installed=$(($(count build-deb/install.log) + $(count build-deb/launch.log) + 1))
 checks=$(count build-deb/check.log)
 faults=$(count build-deb/faults.log)
 echo "count: $((installed + checks + faults)) package checks ($installed on the install," \

@@ -18,11 +18,14 @@ test_packages=(
   libbenchmark-dev                      # benchmarks
   # The end-to-end tests drive the real window on a virtual X server (xdotool types and
   # clicks, xwd from x11-apps reads the window) in python3; locales lets them make a code
-  # page 866 locale for the console's messages.
-  xvfb xdotool x11-apps x11-utils procps python3 locales
+  # page 866 locale for the console's messages. xvfb-run, which the Windows stage runs its
+  # console checks in, needs xauth.
+  xvfb xauth xdotool x11-apps x11-utils procps python3 locales
   openbox                               # a window manager, for the full-screen test
   emscripten                            # the shared code must also build for the browser
-  chromium                              # the page's tests, driven by playwright-core from npm
+  # The page's tests, driven by playwright-core from npm; Chromium's sandbox helper, without
+  # which it does not start for a user who is not root.
+  chromium chromium-sandbox
   clang                                 # fuzzers: libFuzzer, ASan and UBSan of clang (with its
                                         # runtime, below)
   # The Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to make it,

@@ -5,8 +5,11 @@
 # the -DFIGEDIT_WERROR=ON build with the tests, the tests that need no display (the replays
 # of tests/recordings among them), the plain build's replays against their pictures, and the
 # fuzzers built with clang. Each step says how long it took.
+# With --user it runs instead what the README tells a developer to, as one would: a normal
+# user with sudo and a umask of 0002 runs scripts/test.sh --quick, then scripts/test.sh (every
+# stage, each timed in its summary), installing what they need through sudo.
 #
-#   scripts/test-debian13.sh            # as root, on a Debian machine that reaches the mirror
+#   scripts/test-debian13.sh [--user]   # as root, on a Debian machine that reaches the mirror
 #   JOBS=6 MIRROR=http://deb.debian.org/debian scripts/test-debian13.sh
 #
 # It takes several minutes, most of them downloading packages, so scripts/test.sh leaves it
@@ -17,6 +20,15 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 mirror=${MIRROR:-http://deb.debian.org/debian}
 jobs=${JOBS:-$(nproc)}
+as_user=0
+case ${1:-} in
+  "") ;;
+  --user) as_user=1 ;;
+  *)
+    echo "usage: $0 [--user]" >&2
+    exit 64
+    ;;
+esac
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "$0: making and entering a Debian root needs root (sudo $0)" >&2
@@ -45,7 +57,10 @@ step() {
   step_started=$SECONDS
 }
 
-mmdebstrap --variant=apt trixie "$root" "$mirror"
+# sudo and useradd for the user's run: what a developer's machine has beyond apt.
+extra=()
+((as_user == 0)) || extra=(--include=sudo,passwd)
+mmdebstrap --variant=apt "${extra[@]}" trixie "$root" "$mirror"
 step "a Debian 13 root made"
 
 # The sources as a checkout has them: tracked and new files, no builds.
@@ -69,6 +84,20 @@ inside() {
 }
 
 inside 'grep PRETTY_NAME /etc/os-release'
+if ((as_user)); then
+  inside 'useradd -m -s /bin/bash -U dev &&
+          echo "dev ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/dev && chmod 440 /etc/sudoers.d/dev &&
+          chown -R dev:dev /src'
+  as_dev() { inside "sudo -u dev env HOME=/home/dev JOBS=\$JOBS bash -c 'umask 0002 && $1'"; }
+  # Both run, whichever way the first goes; the summaries say what failed.
+  failed=0
+  as_dev 'scripts/test.sh --quick' || failed=$((failed + 1))
+  step "scripts/test.sh --quick as a user (with its set-up)"
+  as_dev 'scripts/test.sh' || failed=$((failed + 1))
+  step "scripts/test.sh as a user"
+  echo "Debian 13, as a user: $((2 - failed)) of 2 commands passed in $((SECONDS - started)) s"
+  exit $((failed == 0 ? 0 : 1))
+fi
 inside 'scripts/setup.sh --test'
 step "scripts/setup.sh --test"
 inside 'cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=Release && cmake --build build-plain -j "$JOBS"'

@@ -87,17 +87,19 @@ summary=()
 failures=0
 
 # stage NAME COMMAND...: runs one stage with its output also kept in build-logs/NAME.log.
-# Its count is CTest's "out of N", else the last line of the form "count: N WHAT" it printed,
-# else the number of targets a build made.
+# Its line in the summary says how long it took. Its count is CTest's "out of N" (the tests CTest skipped, which it counts among those that
+# passed, told apart), else the last line of the form "count: N WHAT" it printed, else the
+# number of targets a build made.
 tests_passed=0
 tests_failed=0
+tests_skipped=0
 stage() {
   local name=${stage_titles[$1]}
   [[ -n ${selected[$1]:-} ]] || return 0
   shift
   local log="build-logs/$name.log"
   echo "=== $name"
-  local status=passed
+  local status=passed started=$SECONDS
   if ! "$@" 2>&1 | tee "$log"; then
     status=FAILED
     failures=$((failures + 1))
@@ -105,11 +107,16 @@ stage() {
   local count ctest
   ctest=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [[ -n "$ctest" ]]; then
-    local failed=${ctest%% *} total=${ctest##* }
-    tests_passed=$((tests_passed + total - failed))
+    local failed=${ctest%% *} total=${ctest##* } skipped
+    # CTest's list of the tests that did not run, after its last summary line.
+    skipped=$(awk '/tests failed out of/ { n = 0 } /^[[:space:]]*[0-9]+ - .* \(Skipped\)$/ { n++ }
+                   END { print n + 0 }' "$log")
+    tests_passed=$((tests_passed + total - failed - skipped))
     tests_failed=$((tests_failed + failed))
+    tests_skipped=$((tests_skipped + skipped))
     count="$total tests"
     ((failed == 0)) || count="$count, $failed failed"
+    ((skipped == 0)) || count="$count, $skipped skipped"
   else
     count=$(grep -E '^count: ' "$log" | tail -n 1 | cut -d' ' -f2-)
     if [[ -z "$count" ]]; then
@@ -118,7 +125,7 @@ stage() {
       ((targets == 0)) || count="$targets targets built"
     fi
   fi
-  summary+=("$(printf '%-28s %-7s %s' "$name" "$status" "$count")")
+  summary+=("$(printf '%-28s %-7s %5d s  %s' "$name" "$status" $((SECONDS - started)) "$count")")
 }
 
 build_wasm() {
@@ -211,5 +218,5 @@ else
   echo "every stage passed"
 fi
 # The tests CTest ran, over every stage, on one line.
-echo "tests: $tests_passed passed, $tests_failed failed"
+echo "tests: $tests_passed passed, $tests_failed failed, $tests_skipped skipped"
 ((failures == 0))

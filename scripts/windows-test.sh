@@ -15,6 +15,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 linux=$(realpath "${1:?usage: $0 LINUX_FIGEDIT}")
 jobs=${JOBS:-6}
+# The stage's own environment, whatever the caller's: no display but the virtual X servers the
+# window checks start themselves, and a UTF-8 locale, in which wine names its Unix files (in
+# a 7-bit one a Cyrillic name has no Unix spelling).
+unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8
 
 checks=0
 failed=0
@@ -161,6 +166,70 @@ check "a recording named in Cyrillic replays (the UTF-8 manifest)" \
 check "the command line under wine: --version, and 64 for an unknown option" bash -c '
   "$1" "$2" --version | grep -q "^figedit " && { "$1" "$2" --bogus; test $? -eq 64; }
 ' _ "$wine_run" "$exe"
+
+# Started from a Command Prompt, a window program is handed no standard handles: what it
+# writes must still reach that console. console_parent stands in for the Command Prompt; its
+# console needs an X server under wine.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+from_console() { # from_console CODE TEXT... -- ARGS...: figedit.exe ARGS ends with CODE, TEXT shown
+  local code=$1 out
+  shift
+  local want=()
+  while [[ $1 != -- ]]; do
+    want+=("$1")
+    shift
+  done
+  shift
+  out=$(mktemp -p "$scratch")
+  xvfb-run -a "$wine_run" "$root/build-win/tests/console_parent.exe" "$(windows_path "$out")" \
+    "$(windows_path "$exe")" "$@" || return 1
+  cat "$out"
+  [[ $(head -n 1 "$out") == "$code" ]] || { echo "exit code not $code"; return 1; }
+  local line
+  for line in "${want[@]}"; do
+    grep -qF -- "$line" "$out" || { echo "not shown: $line"; return 1; }
+  done
+}
+check "from a Command Prompt: --version" from_console 0 "figedit " -- --version
+check "from a Command Prompt: --help" from_console 0 "Usage: figedit" "Exit codes:" -- --help
+check "from a Command Prompt: a usage error" from_console 64 "figedit: unknown option '--bogus'" \
+  "Try 'figedit --help'" -- --bogus
+check "from a Command Prompt: a replay's error" from_console 66 \
+  "figedit: cannot read the recording" -- --replay "$(windows_path "$scratch/none.rec")"
+# No graphics (SDL given a video driver it does not have): the editor's lines in Russian, each
+# with its English, the reason, and the key that ends the wait read from the console.
+SDL_VIDEODRIVER=none check "from a Command Prompt: the start-up messages and their English" \
+  from_console 2 "Не смог войти в графический режим" "(Could not enter graphics mode)" \
+  "figedit: no window could be opened" "Нажмите любую клавишу" "(Press any key)" --
+# Started from Explorer there is no console at all: the start-up messages, their English and
+# the reason show in a message box (its text read from wine's trace of it), whose OK is the key.
+from_explorer() {
+  local out trace
+  out=$(mktemp -p "$scratch")
+  trace=$(mktemp -p "$scratch")
+  # shellcheck disable=SC2016
+  xvfb-run -a bash -c '
+    WINEDEBUG=+msgbox SDL_VIDEODRIVER=none "$1" "$2" --detached "$3" "$4" 2>"$5" &
+    started=$!
+    for _ in $(seq 1 150); do
+      box=$(xdotool search --name "^figedit\$" 2>/dev/null | head -n 1)
+      [[ -n $box ]] && break
+      sleep 0.2
+    done
+    [[ -n $box ]] && xdotool windowfocus --sync "$box" key Return
+    wait "$started"
+  ' _ "$wine_run" "$root/build-win/tests/console_parent.exe" "$(windows_path "$out")" \
+    "$(windows_path "$exe")" "$trace" || return 1
+  grep -a 'msgbox' "$trace"
+  [[ $(head -n 1 "$out") == 2 ]] || { echo "exit code not 2: $(cat "$out")"; return 1; }
+  # The box's text as wine traces it: UTF-16 past ASCII as \XXXX.
+  local line
+  for line in '\041d\0435 \0441\043c\043e\0433' "(Could not enter graphics mode)" \
+    "figedit: no window could be opened"; do
+    grep -a 'msgbox' "$trace" | grep -qF -- "$line" || { echo "not in the box: $line"; return 1; }
+  done
+}
+check "from Explorer: the start-up messages and their English in a message box" from_explorer
 
 echo "--- the window under wine (Xvfb, openbox)"
 for scenario in smoke break; do

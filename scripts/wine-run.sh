@@ -15,6 +15,9 @@ export WINEPREFIX=$prefix HOME=$prefix/home
 # would offer to download Mono and Gecko.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEDEBUG=${WINEDEBUG:--all}
+# wine spells Windows' file names in the Unix locale's encoding: UTF-8 whatever the caller's
+# locale, so that a name in any script has a Unix spelling (a 7-bit locale has none).
+export LC_ALL=C.UTF-8
 # XDG folders of wine's own: its shell folders are made from them.
 export XDG_CONFIG_HOME=$prefix/home/.config XDG_DATA_HOME=$prefix/home/.local/share
 # Made once, marked when done: wine writes its own registry files only when its server ends,

@@ -114,6 +114,41 @@ TEST_F(MouseTest, WhereOutlinesOverlapTheNewestFigureIsPicked) {
   EXPECT_EQ(h.Current(), &rect);
 }
 
+// A click selects a figure up to 5 whole pixels from its outline, whichever side, across
+// and along either axis; 6 pixels away it misses.
+TEST_F(MouseTest, AClickSelectsUpToFivePixelsFromTheOutlineOnBothAxes) {
+  // The rectangle's outline runs from (300, 220) to (319, 239).
+  Figure& rect = h.AddFigure('r', 300, 220, 19);
+  struct Case {
+    const char* where;
+    int x, y;
+    bool selects;
+  };
+  const Case cases[] = {
+      {"5 left of the left edge", 295, 229, true},
+      {"6 left of the left edge", 294, 229, false},
+      {"5 right of the right edge", 324, 229, true},
+      {"6 right of the right edge", 325, 229, false},
+      {"5 above the top edge", 310, 215, true},
+      {"6 above the top edge", 310, 214, false},
+      {"5 below the bottom edge", 310, 244, true},
+      {"6 below the bottom edge", 310, 245, false},
+      {"5 inside the left edge", 305, 229, true},
+      {"6 inside the left edge", 306, 229, false},
+      {"5 inside the top edge", 310, 225, true},
+      {"6 inside the top edge", 310, 226, false},
+      {"5 beyond a corner on both axes", 295, 215, true},
+      {"6 beyond a corner on one axis", 294, 215, false},
+  };
+  for (const Case& c : cases) {
+    h.Click(kParkX, kParkY);
+    ASSERT_EQ(h.CurrentIndex(), -1);
+    h.Click(c.x, c.y);
+    EXPECT_EQ(h.Current() == &rect, c.selects) << c.where;
+    EXPECT_EQ(rect.Selected, c.selects) << c.where;
+  }
+}
+
 TEST_F(MouseTest, PressOnEmptySpaceDeselectsAndLeavesNoCurrentFigure) {
   Figure& circle = h.AddFigure('c', 320, 240, 15);
   h.Click(kParkX, kParkY);

@@ -240,6 +240,11 @@ TEST(SdlPlatformDriverTest, ADisplayServerSessionHasAPointer) {
 }
 
 TEST(SdlPlatformOpenTest, NoDisplayServerMeansNoStart) {
+  if (test::OnWindows()) {
+    // Windows always has its display; under wine it is the X server wine itself was started
+    // on, which no variable of this process changes.
+    GTEST_SKIP() << "no display server to be without on Windows";
+  }
   if (std::filesystem::exists("/dev/dri")) {
     GTEST_SKIP() << "this machine could start graphics on the console";
   }

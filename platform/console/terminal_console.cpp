@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace figedit {
 
@@ -142,6 +143,13 @@ TerminalConsole::TerminalConsole() {
 }
 
 TerminalConsole::~TerminalConsole() = default;
+
+// A terminal program is given its standard streams as they are.
+void ConnectStandardStreams() {}
+
+std::ostream& TerminalConsole::Notes() {
+  return std::cerr;
+}
 
 void TerminalConsole::WriteLine(std::string_view text) {
   WriteAll(STDERR_FILENO, ConvertForTerminal(text, codeset_.c_str()) + "\n");

@@ -1,7 +1,8 @@
 // The console of the window program on Windows. The program is a GUI one (no console window of
 // its own opens beside the editor's), so its messages go to whatever it has: standard error
 // when the parent handed one on (a console, a file or a pipe), else the console of the
-// program that started it, else a message box with the same text.
+// program that started it, else a message box with the same text. The notes in English go
+// the same way, after the line they belong to.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include "platform/console/terminal_console.h"
@@ -86,7 +88,106 @@ void WaitForConsoleKey(HANDLE input) {
   waiting_input = nullptr;
 }
 
+// Text written to it reaches the console a whole line at a time, without its newline.
+class LineBuffer final : public std::streambuf {
+ public:
+  explicit LineBuffer(TerminalConsole& console) : console_(console) {}
+  ~LineBuffer() override {
+    if (!line_.empty()) console_.WriteLine(line_);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    if (ch == '\n') {
+      console_.WriteLine(line_);
+      line_.clear();
+    } else {
+      line_ += ch;
+    }
+    return c;
+  }
+
+ private:
+  TerminalConsole& console_;
+  std::string line_;
+};
+
+// What the program writes to std::cout or std::cerr, on a console it was not handed: as UTF-16,
+// which a console shows whatever its code page, at each newline and each flush.
+class ConsoleBuffer final : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    pending_ += traits_type::to_char_type(c);
+    if (traits_type::to_char_type(c) == '\n') sync();
+    return c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pending_.append(text, static_cast<std::size_t>(count));
+    if (pending_.find('\n') != std::string::npos) sync();
+    return count;
+  }
+  int sync() override {
+    const std::wstring wide = Utf16(pending_);
+    pending_.clear();
+    DWORD wrote = 0;
+    if (!wide.empty()) {
+      WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &wrote, nullptr);
+    }
+    return 0;
+  }
+
+ private:
+  HANDLE console_;
+  std::string pending_;
+};
+
+HANDLE OpenConsoleDevice(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Standard output or error on the console: the system's handle, and the C++ stream through it.
+void ConnectOutput(DWORD which, std::ostream& stream) {
+  const HANDLE console = OpenConsoleDevice(L"CONOUT$");
+  if (!IsConsole(console)) return;
+  SetStdHandle(which, console);
+  // Never freed: the standard streams are flushed after every static object has gone.
+  stream.rdbuf(new ConsoleBuffer(console));
+  stream.clear();
+}
+
 }  // namespace
+
+void ConnectStandardStreams() {
+  const bool no_input = !IsOpen(GetStdHandle(STD_INPUT_HANDLE));
+  const bool no_output = !IsOpen(GetStdHandle(STD_OUTPUT_HANDLE));
+  const bool no_error = !IsOpen(GetStdHandle(STD_ERROR_HANDLE));
+  if (!no_input && !no_output && !no_error) return;
+  // A console to write to: the parent's, or one this process already has without handles to it
+  // (as under wine). None from Explorer, a shortcut or the Start menu: then the messages go to
+  // the message box.
+  if (AttachConsole(ATTACH_PARENT_PROCESS) == 0 && GetLastError() != ERROR_ACCESS_DENIED) return;
+  if (no_input) {
+    const HANDLE input = OpenConsoleDevice(L"CONIN$");
+    if (IsConsole(input)) SetStdHandle(STD_INPUT_HANDLE, input);
+  }
+  if (no_output) ConnectOutput(STD_OUTPUT_HANDLE, std::cout);
+  if (no_error) ConnectOutput(STD_ERROR_HANDLE, std::cerr);
+}
+
+std::ostream& TerminalConsole::Notes() {
+  if (!notes_) {
+    notes_buffer_ = std::make_unique<LineBuffer>(*this);
+    notes_ = std::make_unique<std::ostream>(notes_buffer_.get());
+  }
+  return *notes_;
+}
 
 std::string ConvertForTerminal(std::string_view utf8, const char* codeset) {
   const UINT page = codeset != nullptr ? CodePageOf(codeset) : 0;
@@ -143,6 +244,9 @@ void TerminalConsole::WaitKey() {
 }
 
 TerminalConsole::~TerminalConsole() {
+  // A note's last words without a newline, then the stream, before the box.
+  notes_.reset();
+  notes_buffer_.reset();
   // Lines never followed by a wait still reach the user.
   if (!boxed_.empty()) MessageBoxW(nullptr, Utf16(boxed_).c_str(), L"figedit", MB_OK);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "platform/graph.h"
@@ -18,19 +19,21 @@ int main(int argc, char** argv) {
   }
   LoadedRecording loaded;
   if (LoadRecording(argv[1], loaded, std::cerr) != LoadResult::Loaded) return 65;
-  Graph::Framebuffer pixels{};
+  // 300 KB: on the heap, as every framebuffer is, since the stack of a program em++ builds is
+  // 64 KB.
+  const auto pixels = std::make_unique<Graph::Framebuffer>();
   Palette palette{};
   bool shown = false;
   const ReplayResult result =
       ReplayHeadless(*loaded.Source, loaded.Summary, [&](const Graph& surface) {
-        pixels = surface.Pixels();
+        *pixels = surface.Pixels();
         palette = surface.ShownPalette();
         shown = true;
       });
   if (result.ExitCode != 0 || !shown) return result.ExitCode != 0 ? result.ExitCode : 1;
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << "P6\n" << kScreenWidth << ' ' << kScreenHeight << "\n255\n";
-  for (const std::uint8_t colour : pixels) {
+  for (const std::uint8_t colour : *pixels) {
     const Rgb& rgb = palette[colour & 15u];
     out.put(static_cast<char>(rgb.R)).put(static_cast<char>(rgb.G)).put(static_cast<char>(rgb.B));
   }
