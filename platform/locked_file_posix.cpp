@@ -31,14 +31,46 @@ bool PlantedInSharedFolder(const std::string& path, const struct stat& file) {
   return shared && file.st_uid != ::geteuid() && file.st_uid != folder.st_uid;
 }
 
-int Lock(int fd, bool exclusive, bool& held) {
-  held = false;
-  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
-  if (errno == EWOULDBLOCK) {
+// The byte the Windows build locks (the last one a file could have, which no drawing
+// reaches). Wine takes a POSIX lock on it for figedit.exe, so taking it here too keeps a
+// figedit and a figedit.exe on one shared drawing apart, both ways.
+constexpr off_t kSharedLockByte = 0x7FFFFFFFFFFFFFFE;
+
+// The lock of that byte, owned by the open file as flock's is; EINVAL where the system has
+// no such locks (there the flock alone keeps other figedits out).
+int LockSharedByte(int fd, bool exclusive, bool& held) {
+#ifdef F_OFD_SETLK
+  struct flock range {};
+  range.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+  range.l_whence = SEEK_SET;
+  range.l_start = kSharedLockByte;
+  range.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) {
     held = true;
     return 0;
   }
-  return errno == ENOLCK ? kNoLocks : errno;
+  return errno;
+#else
+  (void)fd;
+  (void)exclusive;
+  (void)held;
+  return EINVAL;
+#endif
+}
+
+int Lock(int fd, bool exclusive, bool& held) {
+  held = false;
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      held = true;
+      return 0;
+    }
+    return errno == ENOLCK ? kNoLocks : errno;
+  }
+  const int code = LockSharedByte(fd, exclusive, held);
+  if (held) ::flock(fd, LOCK_UN);
+  return code == EINVAL || code == ENOLCK ? 0 : code;
 }
 
 int Finish(int fd, LockedOpen& opened, bool created) {

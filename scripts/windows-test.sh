@@ -240,6 +240,38 @@ done
 echo "--- packages"
 start=$SECONDS
 rm -f build-win/figedit-*-win64.zip build-win/figedit-*-win64.exe
+# A figedit and a figedit.exe on one shared drawing: each sees the other's lock.
+shared_lock() {
+  local folder
+  folder=$(mktemp -d)
+  local drawing=$folder/shared.fig
+  printf 'figedit recording 2\nseed 1\n' >"$drawing"
+  build/tests/lock_holder hold "$drawing" 8 &
+  local holder=$!
+  sleep 1
+  "$wine_run" build-win/tests/lock_holder.exe probe "Z:$drawing" || {
+    kill "$holder"
+    echo "figedit.exe did not see the lock figedit holds"
+    return 1
+  }
+  wait "$holder"
+  "$wine_run" build-win/tests/lock_holder.exe hold "Z:$drawing" 8 &
+  holder=$!
+  local seen=1
+  for _ in $(seq 40); do
+    if build/tests/lock_holder probe "$drawing" >/dev/null 2>&1; then
+      seen=0
+      break
+    fi
+    sleep 0.2
+  done
+  wait "$holder"
+  rm -rf "$folder"
+  ((seen == 0)) || echo "figedit did not see the lock figedit.exe holds"
+  return "$seen"
+}
+check "a figedit and a figedit.exe on one drawing see each other's lock" shared_lock
+
 check "cpack makes the zip and the installer" bash -c 'cd build-win && cpack'
 zip=$(ls build-win/figedit-*-win64.zip 2>/dev/null)
 installer=$(ls build-win/figedit-*-win64.exe 2>/dev/null)
