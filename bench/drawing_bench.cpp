@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Recording Drawing(int inputs, int figures) {
+Recording Drawing(int inputs, int figures, int background_every = 0) {
   Recording r;
   r.Seed = 2024;
   r.Cut = true;
@@ -48,6 +49,10 @@ Recording Drawing(int inputs, int figures) {
   for (int i = 0; static_cast<int>(r.Inputs.size()) < inputs; ++i) {
     if (added < figures && i % every == 0) {
       key(static_cast<std::uint16_t>(kinds[added++ % 4]));
+      continue;
+    }
+    if (background_every > 0 && i % background_every == background_every - 1) {
+      key('b');
       continue;
     }
     const int x = 320 + (i * 37) % 120 - 60;
@@ -227,6 +232,46 @@ BENCHMARK(BM_UndoRedo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Undo after undo from the end of a long drawing with background changes, as a user going
+// back through an hour's work: each undo's time, their median, 90th and 99th percentiles and
+// the worst; then 200 undos asked at once (a held Ctrl+Z), built once.
+void BM_SuccessiveUndos(benchmark::State& state) {
+  const Recording r = Drawing(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(0) / 500));
+  TempDrawing file(r);
+  std::vector<double> each;
+  double held_ms = 0;
+  for (auto _ : state) {
+    Opened opened;
+    if (!file.ok || !opened.Open(file.path)) state.SkipWithError("cannot open the drawing");
+    for (int i = 0; i < 200; ++i) {
+      const auto t0 = Clock::now();
+      if (!opened.drawing->Undo()) break;
+      each.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    Opened again;
+    if (!again.Open(file.path)) state.SkipWithError("cannot open the drawing");
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 200; ++i) again.history->Undo(again.drawing->Passes());
+    again.drawing->Redo();
+    again.drawing->Undo();
+    held_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  std::sort(each.begin(), each.end());
+  const auto at = [&](double q) {
+    return each.empty() ? 0.0 : each[std::min(each.size() - 1, static_cast<std::size_t>(q * each.size()))];
+  };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p90_ms"] = at(0.9);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["worst_ms"] = each.empty() ? 0.0 : each.back();
+  state.counters["held200_ms"] = held_ms;
+}
+BENCHMARK(BM_SuccessiveUndos)
+    ->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace figedit
