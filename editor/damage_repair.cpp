@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/null_display.h"
 
@@ -12,12 +13,13 @@ namespace figedit {
 namespace {
 
 // Draws the figures found for r whose outline may reach it, newest first, on g, which is
-// repairing r or a rectangle holding it.
-void ShowReaching(Graph& g, const std::vector<FigureList::Position>& reaching,
-                  const ScreenRect& r) {
+// repairing r or a rectangle holding it. How many were found.
+std::size_t ShowReaching(Graph& g, const std::vector<FigureList::Position>& reaching,
+                         const ScreenRect& r) {
   for (const FigureList::Position p : reaching) {
     if (p->Fig->MayReach(r)) p->Fig->Show(g);
   }
+  return reaching.size();
 }
 
 }  // namespace
@@ -162,33 +164,42 @@ class DamageRepair::Layer {
   bool use_ = false;
 };
 
-// Per pixel of the screen, what drawing every figure but the current one leaves there: the
+// Per pixel of the screen, what drawing every figure but the live one leaves there: the
 // colour of the oldest of them that writes the pixel and that figure's serial, or kKeepPixel
-// and 0 where none does. A repair stores the pixels of the figures newer than the current
-// one, draws the current one cut to the damage, then stores those of the older ones: what
-// drawing them all newest to oldest leaves, at the cost of the damaged pixels however many
-// figures cross them. The editor changes only the current figure, so between two redraws
-// only the entries the list notes (those that were current, reindexed, added or deleted)
-// can differ from what the composite was made from; each of those that did is taken out and
-// put in again, and the figure that has become current is taken out.
+// and 0 where none does. The live figure is the current one once its outline has changed
+// since it was put in (a drag, a cursor key), or a new one; every other figure is in. A
+// repair stores the pixels of the figures newer than the live one, draws it cut to the
+// damage, then stores those of the older ones: what drawing them all newest to oldest
+// leaves, at the cost of the damaged pixels however many figures cross them. The editor
+// changes only the current figure, so between two redraws only the entries the list notes
+// (those that were current, reindexed, added or deleted) can differ from what the
+// composite was made from. One whose outline changed is taken out and put in again; one
+// whose look only changed (selected, its mode or colour, the background) keeps its pixels,
+// which are recoloured where it is the oldest. Serials outlive a copy of the list, so after
+// a kept state is gone back to, the figures are compared with what was put in, serial by
+// serial, instead of making it all again.
 class DamageRepair::Composite {
  public:
+  // The list may have changed in any way (a new list, a kept state gone back to): the next
+  // update compares every figure with what was put in.
   void Forget() {
-    valid_ = false;
+    stale_ = true;
     live_ = nullptr;
+    last_current_ = nullptr;
   }
-  bool Valid() const { return valid_; }
+  // Whether it holds what a set of figures draws, to be brought up to the list.
+  bool Built() const { return built_; }
   bool HasLive() const { return live_ != nullptr; }
 
-  // Brings the composite up to the list and g's background, with the list's current figure
-  // left out. False, with the composite to be made again, when it cannot be (no memory, or
-  // the index cannot answer) or would have to be made again from every figure and may not.
+  // Brings the composite up to the list and g's background, with the live figure left
+  // out. False, with the composite to be made again, when it cannot be (no memory, or the
+  // index cannot answer) or would have to be made again from every figure and may not.
   bool Update(FigureList& list, const Graph& g, Scratch& scratch, bool may_rebuild) {
     try {
       if (DoUpdate(list, g, scratch, may_rebuild)) return true;
     } catch (const std::bad_alloc&) {
     }
-    Forget();
+    Lose();
     return false;
   }
 
@@ -215,9 +226,26 @@ class DamageRepair::Composite {
 
  private:
   static constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
+  // Past this many figures taken out at once, making it again from every figure costs less
+  // than filling their holes.
+  static constexpr std::size_t kMostTakes = 16;
   struct Baked {
     DrawState State;
-    ScreenRect Box;  // on the screen
+    ScreenRect Box;          // on the screen
+    std::uint32_t Seen = 0;  // the comparison with the list that last found it
+  };
+  // What one update does: figures put in (in their state now), taken out, recoloured.
+  struct Plan {
+    std::vector<ListNode*> put;
+    std::vector<std::uint32_t> take;
+    std::vector<ListNode*> recolour;
+    ListNode* live = nullptr;
+    void Clear() {
+      put.clear();
+      take.clear();
+      recolour.clear();
+      live = nullptr;
+    }
   };
 
   // One row of a repair: the pixels of figures newer than serial l, and those of older ones.
@@ -238,6 +266,23 @@ class DamageRepair::Composite {
     return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
   }
 
+  // Whether two states light the same pixels: they differ at most in how they look.
+  static bool SameOutline(const DrawState& a, const DrawState& b) {
+    return a.X == b.X && a.Y == b.Y && a.W == b.W && a.H == b.H && a.Kind == b.Kind &&
+           a.Start == b.Start && a.End == b.End;
+  }
+  // The colour number a figure in state s draws with over background bk, as Show chooses it.
+  static std::uint8_t LookOf(const DrawState& s, std::uint16_t bk) {
+    const bool white = s.Selected && s.Color != bk && s.Mode != kColorMode;
+    return static_cast<std::uint8_t>((white ? 15 : s.Color) & 0x0F);
+  }
+
+  void Lose() {
+    built_ = false;
+    live_ = nullptr;
+    last_current_ = nullptr;
+  }
+
   bool DoUpdate(FigureList& list, const Graph& g, Scratch& scratch, bool may_rebuild) {
     // Serials have run out: they no longer tell figures apart.
     if (list.NextSerial() == UINT32_MAX) return false;
@@ -246,74 +291,161 @@ class DamageRepair::Composite {
     const std::uint16_t bk = g.GetBkColor();
     scratch.black.SetBkColor(bk);
     scratch.white.SetBkColor(bk);
-    if (!valid_ || changes.Overflow || bk != bk_) {
-      if (!may_rebuild) return false;
-      // The planes are made the first time they are needed.
-      colour_.resize(kPixels);
-      owner_.resize(kPixels);
-      under_.resize(kPixels);
-      over_.resize(kPixels);
-      Rebuild(list, scratch, current);
-      bk_ = bk;
-    } else {
-      const auto deleted = [&](std::uint32_t serial) {
-        for (int i = 0; i < changes.Count; ++i) {
-          if (changes.Entries[i].Deleted && changes.Entries[i].Serial == serial) return true;
-        }
-        return false;
-      };
-      // What to put in again (in its state now) and what to take out.
-      ListNode* put[ListChanges::kMax + 1];
-      int puts = 0;
-      std::uint32_t take[ListChanges::kMax + 2];
-      int takes = 0;
-      const auto consider = [&](ListNode* node, std::uint32_t serial) {
-        if (deleted(serial) || node == current) return;
-        for (int i = 0; i < puts; ++i) {
-          if (put[i] == node) return;
-        }
-        const auto it = baked_.find(serial);
-        if (it == baked_.end()) {
-          put[puts++] = node;  // new, or current until now
-        } else if (!(it->second.State == node->Fig->State())) {
-          take[takes++] = serial;
-          put[puts++] = node;
-        }
-      };
-      for (int i = 0; i < changes.Count; ++i) {
-        if (!changes.Entries[i].Deleted)
-          consider(changes.Entries[i].Node, changes.Entries[i].Serial);
-      }
-      if (live_ != nullptr) consider(live_, live_serial_);
-      for (int i = 0; i < changes.Count; ++i) {
-        if (changes.Entries[i].Deleted && baked_.count(changes.Entries[i].Serial) != 0)
-          take[takes++] = changes.Entries[i].Serial;
-      }
-      if (current != nullptr && baked_.count(current->Serial) != 0) take[takes++] = current->Serial;
-      const auto left_out = [&](const ListNode* node) {
-        if (node == current) return true;
-        for (int i = 0; i < puts; ++i) {
-          if (put[i] == node) return true;
-        }
-        return false;
-      };
-      if (!TakeOut(list, take, takes, left_out, scratch)) return false;
-      for (int i = 0; i < puts; ++i) PutIn(*put[i], scratch);
+    if (!built_ || (list.Head() == nullptr && !baked_.empty())) {
+      if (!built_ && !may_rebuild) return false;
+      Rebuild(list, scratch, bk);
+      Remember(current);
+      return true;
     }
-    valid_ = true;
-    live_ = current;
-    live_serial_ = current != nullptr ? current->Serial : 0;
+    // The background changes only how selected figures look.
+    if (bk != bk_) {
+      for (const std::uint32_t serial : selected_) {
+        const Baked& b = baked_.at(serial);
+        const std::uint8_t now = LookOf(b.State, bk);
+        if (now != LookOf(b.State, bk_)) Recolour(serial, b.Box, now);
+      }
+      bk_ = bk;
+    }
+    plan_.Clear();
+    if (stale_ || changes.Overflow) {
+      if (!CompareAll(list, current) || plan_.take.size() > kMostTakes) {
+        Rebuild(list, scratch, bk);
+        Remember(current);
+        return true;
+      }
+      stale_ = false;
+    } else {
+      PlanNoted(changes, current);
+    }
+    std::sort(plan_.put.begin(), plan_.put.end());
+    const auto left_out = [&](const ListNode* node) {
+      return node == plan_.live || std::binary_search(plan_.put.begin(), plan_.put.end(), node);
+    };
+    if (!TakeOut(list, plan_.take, left_out, scratch)) return false;
+    for (ListNode* node : plan_.recolour) {
+      Baked& b = baked_.at(node->Serial);
+      b.State = node->Fig->State();
+      NoteSelected(node->Serial, b.State.Selected);
+      Recolour(node->Serial, b.Box, LookOf(b.State, bk_));
+    }
+    for (ListNode* node : plan_.put) PutIn(*node, scratch);
+    live_ = plan_.live;
+    live_serial_ = live_ != nullptr ? live_->Serial : 0;
+    Remember(current);
     return true;
   }
 
-  void Rebuild(FigureList& list, Scratch& scratch, const ListNode* current) {
-    valid_ = false;
+  void Remember(ListNode* current) {
+    last_current_ = current;
+    last_serial_ = current != nullptr ? current->Serial : 0;
+  }
+
+  // What to do with a figure of the list that may have changed since it was put in.
+  void Consider(ListNode* node, const ListNode* current) {
+    const auto it = baked_.find(node->Serial);
+    if (it == baked_.end()) {
+      // New, or live until now.
+      if (node == current)
+        plan_.live = node;
+      else
+        plan_.put.push_back(node);
+      return;
+    }
+    const DrawState now = node->Fig->State();
+    if (it->second.State == now) return;
+    if (SameOutline(it->second.State, now)) {
+      plan_.recolour.push_back(node);
+      return;
+    }
+    plan_.take.push_back(node->Serial);
+    if (node == current)
+      plan_.live = node;
+    else
+      plan_.put.push_back(node);
+  }
+
+  // The plan from the entries the list noted.
+  void PlanNoted(const ListChanges& changes, ListNode* current) {
+    const auto deleted = [&](std::uint32_t serial) {
+      for (int i = 0; i < changes.Count; ++i) {
+        if (changes.Entries[i].Deleted && changes.Entries[i].Serial == serial) return true;
+      }
+      return false;
+    };
+    ListNode* seen[ListChanges::kMax + 2];
+    int count = 0;
+    const auto consider = [&](ListNode* node, std::uint32_t serial) {
+      if (deleted(serial)) return;
+      for (int i = 0; i < count; ++i) {
+        if (seen[i] == node) return;
+      }
+      seen[count++] = node;
+      Consider(node, current);
+    };
+    for (int i = 0; i < changes.Count; ++i) {
+      if (!changes.Entries[i].Deleted) consider(changes.Entries[i].Node, changes.Entries[i].Serial);
+    }
+    // The editor changes the current figure without telling the list, so the one current at
+    // the last update is looked at too.
+    if (last_current_ != nullptr) consider(last_current_, last_serial_);
+    if (current != nullptr) consider(current, current->Serial);
+    for (int i = 0; i < changes.Count; ++i) {
+      if (changes.Entries[i].Deleted && baked_.count(changes.Entries[i].Serial) != 0)
+        plan_.take.push_back(changes.Entries[i].Serial);
+    }
+  }
+
+  // The plan from every figure of the list, and every one put in that it no longer holds.
+  // False when more figures differ than filling their holes is worth.
+  bool CompareAll(FigureList& list, const ListNode* current) {
+    ++comparison_;
+    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) {
+      const auto it = baked_.find(p->Serial);
+      if (it != baked_.end()) it->second.Seen = comparison_;
+      Consider(p, current);
+      if (plan_.take.size() > kMostTakes) return false;
+    }
+    for (const auto& [serial, b] : baked_) {
+      if (b.Seen != comparison_) plan_.take.push_back(serial);
+      if (plan_.take.size() > kMostTakes) return false;
+    }
+    return true;
+  }
+
+  void Rebuild(FigureList& list, Scratch& scratch, std::uint16_t bk) {
+    built_ = false;
     live_ = nullptr;
+    // The planes are made the first time they are needed.
+    colour_.resize(kPixels);
+    owner_.resize(kPixels);
+    under_.resize(kPixels);
+    over_.resize(kPixels);
     std::fill(colour_.begin(), colour_.end(), kKeepPixel);
     std::fill(owner_.begin(), owner_.end(), 0);
     baked_.clear();
-    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) {
-      if (p != current) PutIn(*p, scratch);
+    selected_.clear();
+    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
+    bk_ = bk;
+    stale_ = false;
+    built_ = true;
+  }
+
+  void NoteSelected(std::uint32_t serial, bool selected) {
+    if (selected)
+      selected_.insert(serial);
+    else
+      selected_.erase(serial);
+  }
+
+  // The pixels in box that the figure holds take the colour.
+  void Recolour(std::uint32_t serial, const ScreenRect& box, std::uint8_t colour) {
+    if (box.Empty()) return;
+    for (int y = box.Y1; y <= box.Y2; ++y) {
+      const std::size_t at = Offset(box.X1, y);
+      const std::uint32_t* owner = owner_.data() + at;
+      std::uint8_t* out = colour_.data() + at;
+      const int n = box.X2 - box.X1 + 1;
+      for (int x = 0; x < n; ++x) out[x] = owner[x] == serial ? colour : out[x];
     }
   }
 
@@ -321,7 +453,9 @@ class DamageRepair::Composite {
   // does.
   void PutIn(const ListNode& node, Scratch& scratch) {
     const ScreenRect box = Intersection(node.Fig->Box(), kWholeScreen);
-    baked_[node.Serial] = Baked{node.Fig->State(), box};
+    const DrawState state = node.Fig->State();
+    baked_[node.Serial] = Baked{state, box, comparison_};
+    NoteSelected(node.Serial, state.Selected);
     if (box.Empty()) return;
     node.Fig->Show(scratch.black);
     node.Fig->Show(scratch.white);
@@ -347,17 +481,17 @@ class DamageRepair::Composite {
   // the figures left in that writes it takes the pixel. Those are all newer than the one
   // taken out, and the index finds them.
   template <class LeftOut>
-  bool TakeOut(FigureList& list, const std::uint32_t* take, int takes, const LeftOut& left_out,
+  bool TakeOut(FigureList& list, const std::vector<std::uint32_t>& take, const LeftOut& left_out,
                Scratch& scratch) {
     hole_.clear();
     ScreenRect hb;  // the box of the hole
     std::uint32_t oldest = UINT32_MAX;
-    for (int t = 0; t < takes; ++t) {
-      const auto it = baked_.find(take[t]);
+    for (const std::uint32_t serial : take) {
+      const auto it = baked_.find(serial);
       if (it == baked_.end()) continue;
       const ScreenRect box = it->second.Box;
       baked_.erase(it);
-      const std::uint32_t serial = take[t];
+      selected_.erase(serial);
       for (int y = box.Y1; y <= box.Y2; ++y) {
         for (int x = box.X1; x <= box.X2; ++x) {
           const std::size_t at = Offset(x, y);
@@ -406,13 +540,19 @@ class DamageRepair::Composite {
   std::vector<std::uint8_t> colour_;
   std::vector<std::uint32_t> owner_;
   std::unordered_map<std::uint32_t, Baked> baked_;  // the figures in it, by serial
-  ListNode* live_ = nullptr;                        // the current figure, left out
+  std::unordered_set<std::uint32_t> selected_;      // those of them that are selected
+  ListNode* live_ = nullptr;                        // the figure left out
   std::uint32_t live_serial_ = 0;
-  bool valid_ = false;
+  ListNode* last_current_ = nullptr;  // the list's current entry at the last update
+  std::uint32_t last_serial_ = 0;
+  bool built_ = false;  // the planes hold what the figures in baked_ draw over bk_
+  bool stale_ = false;  // the list may differ from baked_ in any way
   std::uint16_t bk_ = 0;
+  std::uint32_t comparison_ = 0;
+  Plan plan_;
   std::vector<std::uint32_t> hole_;  // pixels whose oldest figure was taken out
   std::vector<FigureList::Position> candidates_;
-  std::vector<std::uint8_t> under_, over_;  // a repair's pixels under and over the current
+  std::vector<std::uint8_t> under_, over_;  // a repair's pixels under and over the live one
 };
 
 DamageRepair::DamageRepair(Graph& g, const std::array<ScreenRect, kLayerCount>& layered)
@@ -434,29 +574,37 @@ void DamageRepair::Redraw(FigureList& list, bool full) {
   // Drawing the figures again changes only pixels written since the last redraw (figures
   // erased or drawn, the squares, the status line) or where a figure appears for the first
   // time; the rest already shows what a full redraw would draw there.
-  if (full || !Bounded(list)) DrawAll(list);
+  if (full || !Bounded(list)) DrawAll(list, !full);
   graph_.ClearDamage();
-}
-
-void DamageRepair::DrawAll(FigureList& list) {
-  last_repaired_.Clear();
-  last_repaired_.Add(kWholeScreen);
-  // Walked without moving the current position, which the list would note as a change.
-  for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) p->Fig->Show(graph_);
 }
 
 namespace {
 
-// Rough costs, for choosing between the composite and drawing the figures: drawing one
-// figure cut to the damage, tenths of a nanosecond per pixel stored from the composite (with
-// and without a current figure between), making the composite (clearing it, and each figure).
-constexpr std::uint64_t kDrawNs = 60;
-constexpr std::uint64_t kStoreNs = 12;
-constexpr std::uint64_t kLiveStoreNs = 30;
+// Rough costs, measured on the build machine, for choosing between the composite and
+// drawing the figures: drawing one figure found for a damaged rectangle (cut to it, most
+// not reaching it) and one whole, tenths of a nanosecond per pixel stored from the composite
+// (with and without a live figure between), and making the composite (clearing it, and
+// each figure).
+constexpr std::uint64_t kCutDrawNs = 150;
+constexpr std::uint64_t kWholeDrawNs = 400;
+constexpr std::uint64_t kStoreNs = 3;
+constexpr std::uint64_t kLiveStoreNs = 12;
 constexpr std::uint64_t kRebuildNs = 200000;
-constexpr std::uint64_t kPutInNs = 3000;
+constexpr std::uint64_t kPutInNs = 700;
 
 }  // namespace
+
+void DamageRepair::DrawAll(FigureList& list, bool owed) {
+  last_repaired_.Clear();
+  last_repaired_.Add(kWholeScreen);
+  // Walked without moving the current position, which the list would note as a change.
+  for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) p->Fig->Show(graph_);
+  if (owed) Owe(kWholeDrawNs * list.Count());
+}
+
+void DamageRepair::Owe(std::uint64_t ns) {
+  if (composite_ == nullptr || !composite_->Built()) debt_ns_ += ns;
+}
 
 bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
   if (no_composite_) return false;
@@ -465,15 +613,13 @@ bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
     no_composite_ = true;
     return false;
   }
-  // Making the composite from every figure costs about as much as this many redraws of the
-  // figures reaching the damage cost together; until they have, a lost composite (a new
-  // list, a copied editor, another background) is not made again, so a few passes after it
-  // are not made slower by it.
+  // Once made, the composite is kept up to the list. Making it from every figure costs
+  // about as much as the redraws without it have cost since it was missing: until then it
+  // is not made, so a few passes after it went missing are not made slower by it, and no
+  // run of passes costs more than twice what it would have with it at hand.
   const std::uint64_t figures = list.Indexed();
-  const std::uint64_t walk_ns = kDrawNs * figures;
-  if (!composite_->Valid()) debt_ns_ += walk_ns;
   const bool may_rebuild = debt_ns_ >= kRebuildNs + kPutInNs * figures;
-  if (!composite_->Valid() && !may_rebuild) return false;
+  if (!composite_->Built() && !may_rebuild) return false;
   if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) Scratch);
   if (scratch_ == nullptr || !composite_->Update(list, graph_, *scratch_, may_rebuild))
     return false;
@@ -482,7 +628,8 @@ bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
   // composite's stores; the composite stays up to date all the same.
   std::uint64_t area = 0;
   for (const ScreenRect& r : damage) area += static_cast<std::uint64_t>(r.Area());
-  if (area * (composite_->HasLive() ? kLiveStoreNs : kStoreNs) > walk_ns * 10) return false;
+  if (area * (composite_->HasLive() ? kLiveStoreNs : kStoreNs) > kCutDrawNs * figures * 10)
+    return false;
   last_repaired_ = damage;
   for (const ScreenRect& r : damage) {
     graph_.BeginRepair(r);
@@ -497,14 +644,16 @@ bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
 
 bool DamageRepair::Bounded(FigureList& list) {
   const DamageRegion damage = graph_.Damage();
-  // The first redraw, a change of the background and any other whole-screen damage draw
-  // everything; so does a redraw with a port other than the screen (none is ever set here).
+  // A redraw with a port other than the screen (none is ever set here) draws everything.
   const ViewPortType port = graph_.GetViewSettings();
-  if (damage.Covers(kWholeScreen) || !port.Clip || port.X1 != kWholeScreen.X1 ||
-      port.Y1 != kWholeScreen.Y1 || port.X2 != kWholeScreen.X2 || port.Y2 != kWholeScreen.Y2) {
+  if (!port.Clip || port.X1 != kWholeScreen.X1 || port.Y1 != kWholeScreen.Y1 ||
+      port.X2 != kWholeScreen.X2 || port.Y2 != kWholeScreen.Y2) {
     return false;
   }
   if (FromComposite(list, damage)) return true;
+  // Without the composite, the first redraw, a change of the background and any other
+  // whole-screen damage draw everything.
+  if (damage.Covers(kWholeScreen)) return false;
   // Everything that can fail comes before the first pixel is repaired. A rectangle inside
   // a layer's region is repaired from the layer; one that only crosses it is drawn, since
   // cutting it into pieces would draw the figures crossing several pieces once for each.
@@ -535,16 +684,18 @@ bool DamageRepair::Bounded(FigureList& list) {
   // Rectangle by rectangle: each pixel ends with the oldest figure that covers it, whichever
   // rectangles it lies in.
   i = 0;
+  std::size_t drawn = 0;
   for (const ScreenRect& r : damage) {
     graph_.BeginRepair(r);
     if (layer_of[i] == nullptr) {
-      ShowReaching(graph_, reach_[i], r);
+      drawn += ShowReaching(graph_, reach_[i], r);
     } else if (layer_of[i]->Repair(graph_, r)) {
       ++layer_stores_;
     }
     graph_.EndRepair();
     ++i;
   }
+  Owe(kCutDrawNs * drawn);
   // The pen as the full walk leaves it: the oldest figure's.
   if (list.Tail() != nullptr) list.Tail()->Fig->SetDrawColor(graph_, list.Tail()->Fig->Color);
   return true;
