@@ -229,6 +229,8 @@ class DamageRepair::Composite {
   // Past this many figures taken out at once, making it again from every figure costs less
   // than filling their holes.
   static constexpr std::size_t kMostTakes = 16;
+  // A second oldest figure not known (serials stay below it).
+  static constexpr std::uint32_t kUnknown = UINT32_MAX;
   struct Baked {
     DrawState State;
     ScreenRect Box;          // on the screen
@@ -418,10 +420,13 @@ class DamageRepair::Composite {
     // The planes are made the first time they are needed.
     colour_.resize(kPixels);
     owner_.resize(kPixels);
+    second_.resize(kPixels);
+    second_colour_.resize(kPixels);
     under_.resize(kPixels);
     over_.resize(kPixels);
     std::fill(colour_.begin(), colour_.end(), kKeepPixel);
     std::fill(owner_.begin(), owner_.end(), 0);
+    std::fill(second_.begin(), second_.end(), 0);
     baked_.clear();
     selected_.clear();
     for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
@@ -444,8 +449,13 @@ class DamageRepair::Composite {
       const std::size_t at = Offset(box.X1, y);
       const std::uint32_t* owner = owner_.data() + at;
       std::uint8_t* out = colour_.data() + at;
+      const std::uint32_t* second = second_.data() + at;
+      std::uint8_t* second_out = second_colour_.data() + at;
       const int n = box.X2 - box.X1 + 1;
-      for (int x = 0; x < n; ++x) out[x] = owner[x] == serial ? colour : out[x];
+      for (int x = 0; x < n; ++x) {
+        out[x] = owner[x] == serial ? colour : out[x];
+        second_out[x] = second[x] == serial ? colour : second_out[x];
+      }
     }
   }
 
@@ -467,9 +477,22 @@ class DamageRepair::Composite {
         const std::uint8_t k = black[at];
         if (k != white[at]) continue;
         const std::uint32_t o = owner_[at];
-        if (o == 0 || o > serial) {
+        if (o == 0) {
+          // The only figure there.
           owner_[at] = serial;
           colour_[at] = k;
+          second_[at] = 0;
+        } else if (serial < o) {
+          second_[at] = o;
+          second_colour_[at] = colour_[at];
+          owner_[at] = serial;
+          colour_[at] = k;
+        } else {
+          const std::uint32_t s2 = second_[at];
+          if (s2 != kUnknown && (s2 == 0 || serial < s2)) {
+            second_[at] = serial;
+            second_colour_[at] = k;
+          }
         }
       }
     }
@@ -495,7 +518,19 @@ class DamageRepair::Composite {
       for (int y = box.Y1; y <= box.Y2; ++y) {
         for (int x = box.X1; x <= box.X2; ++x) {
           const std::size_t at = Offset(x, y);
+          if (second_[at] == serial) {
+            second_[at] = kUnknown;
+            continue;
+          }
           if (owner_[at] != serial) continue;
+          // The second oldest takes the pixel where it is known; then the next is not.
+          const std::uint32_t s2 = second_[at];
+          if (s2 != kUnknown) {
+            owner_[at] = s2;
+            colour_[at] = s2 != 0 ? second_colour_[at] : kKeepPixel;
+            second_[at] = s2 != 0 ? kUnknown : 0;
+            continue;
+          }
           owner_[at] = 0;
           colour_[at] = kKeepPixel;
           hole_.push_back(static_cast<std::uint32_t>(at));
@@ -523,6 +558,7 @@ class DamageRepair::Composite {
         if (black[at] == white[at]) {
           owner_[at] = p->Serial;
           colour_[at] = black[at];
+          second_[at] = kUnknown;
           hole_[h] = hole_.back();
           hole_.pop_back();
         } else {
@@ -534,11 +570,19 @@ class DamageRepair::Composite {
     }
     scratch.black.EndRepair();
     scratch.white.EndRepair();
+    // No figure left writes these.
+    for (const std::uint32_t at : hole_) second_[at] = 0;
     return true;
   }
 
   std::vector<std::uint8_t> colour_;
   std::vector<std::uint32_t> owner_;
+  // Per pixel the second oldest figure that writes it and its colour, 0 where none does, or
+  // kUnknown: then the figures writing it besides the oldest are all newer than it, but
+  // which is oldest among them is not known. Taking out the oldest figure of a pixel whose
+  // second is known needs no search for the figure that takes the pixel.
+  std::vector<std::uint32_t> second_;
+  std::vector<std::uint8_t> second_colour_;
   std::unordered_map<std::uint32_t, Baked> baked_;  // the figures in it, by serial
   std::unordered_set<std::uint32_t> selected_;      // those of them that are selected
   ListNode* live_ = nullptr;                        // the figure left out
