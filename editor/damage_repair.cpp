@@ -229,6 +229,8 @@ class DamageRepair::Composite {
   // Past this many figures taken out at once, making it again from every figure costs less
   // than filling their holes.
   static constexpr std::size_t kMostTakes = 16;
+  // How many entries of the list a hole is filled from before the index is asked.
+  static constexpr std::size_t kWalk = 4096;
   // A second oldest figure not known (serials stay below it).
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
   struct Baked {
@@ -240,11 +242,13 @@ class DamageRepair::Composite {
   struct Plan {
     std::vector<ListNode*> put;
     std::vector<std::uint32_t> take;
+    std::vector<const ListNode*> start;  // entries of the list no newer than some taken out
     std::vector<ListNode*> recolour;
     ListNode* live = nullptr;
     void Clear() {
       put.clear();
       take.clear();
+      start.clear();
       recolour.clear();
       live = nullptr;
     }
@@ -323,7 +327,8 @@ class DamageRepair::Composite {
     const auto left_out = [&](const ListNode* node) {
       return node == plan_.live || std::binary_search(plan_.put.begin(), plan_.put.end(), node);
     };
-    if (!TakeOut(list, plan_.take, left_out, scratch)) return false;
+    plan_.start.push_back(current);
+    if (!TakeOut(list, plan_.take, plan_.start, left_out, scratch)) return false;
     for (ListNode* node : plan_.recolour) {
       Baked& b = baked_.at(node->Serial);
       b.State = node->Fig->State();
@@ -360,6 +365,7 @@ class DamageRepair::Composite {
       return;
     }
     plan_.take.push_back(node->Serial);
+    plan_.start.push_back(node);
     if (node == current)
       plan_.live = node;
     else
@@ -429,6 +435,7 @@ class DamageRepair::Composite {
     std::fill(second_.begin(), second_.end(), 0);
     baked_.clear();
     selected_.clear();
+    baked_.reserve(list.Count());
     for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
     bk_ = bk;
     stale_ = false;
@@ -500,14 +507,58 @@ class DamageRepair::Composite {
     scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
   }
 
+  // Draws the figure on the scratch surfaces cut to what is left of the hole; the pixels of
+  // the hole it writes are its own. The scratch surfaces are left repairing the hole's box.
+  void FillFrom(const ListNode& p, Scratch& scratch) {
+    const ScreenRect box = Intersection(p.Fig->Box(), hole_box_);
+    if (box.Empty() || !p.Fig->MayReach(hole_box_)) return;
+    if (!repairing_) {
+      scratch.black.BeginRepair(hole_box_);
+      scratch.white.BeginRepair(hole_box_);
+      repairing_ = true;
+    }
+    p.Fig->Show(scratch.black);
+    p.Fig->Show(scratch.white);
+    const Graph::Framebuffer& black = scratch.black.Pixels();
+    const Graph::Framebuffer& white = scratch.white.Pixels();
+    const std::size_t before = hole_.size();
+    for (std::size_t h = 0; h < hole_.size();) {
+      const std::uint32_t at = hole_[h];
+      if (black[at] == white[at]) {
+        owner_[at] = p.Serial;
+        colour_[at] = black[at];
+        second_[at] = kUnknown;
+        hole_[h] = hole_.back();
+        hole_.pop_back();
+      } else {
+        ++h;
+      }
+    }
+    scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    if (hole_.size() == before || hole_.empty()) return;
+    // What is left is smaller: later figures are cut to it.
+    ScreenRect left;
+    for (const std::uint32_t at : hole_) {
+      const int x = static_cast<int>(at % kScreenWidth), y = static_cast<int>(at / kScreenWidth);
+      left = Union(left, ScreenRect{x, y, x, y});
+    }
+    hole_box_ = left;
+    scratch.black.EndRepair();
+    scratch.white.EndRepair();
+    scratch.black.BeginRepair(hole_box_);
+    scratch.white.BeginRepair(hole_box_);
+  }
+
   // Takes the figures out; where one of them was the oldest to write a pixel, the oldest of
   // the figures left in that writes it takes the pixel. Those are all newer than the one
   // taken out, and the index finds them.
   template <class LeftOut>
-  bool TakeOut(FigureList& list, const std::vector<std::uint32_t>& take, const LeftOut& left_out,
+  bool TakeOut(FigureList& list, const std::vector<std::uint32_t>& take,
+               const std::vector<const ListNode*>& start_from, const LeftOut& left_out,
                Scratch& scratch) {
     hole_.clear();
-    ScreenRect hb;  // the box of the hole
+    hole_box_ = ScreenRect{};
     std::uint32_t oldest = UINT32_MAX;
     for (const std::uint32_t serial : take) {
       const auto it = baked_.find(serial);
@@ -534,42 +585,47 @@ class DamageRepair::Composite {
           owner_[at] = 0;
           colour_[at] = kKeepPixel;
           hole_.push_back(static_cast<std::uint32_t>(at));
-          hb = Union(hb, ScreenRect{x, y, x, y});
+          hole_box_ = Union(hole_box_, ScreenRect{x, y, x, y});
         }
       }
       oldest = std::min(oldest, serial);
     }
     if (hole_.empty()) return true;
-    if (!list.Reaching(hb, candidates_)) return false;
-    scratch.black.BeginRepair(hb);
-    scratch.white.BeginRepair(hb);
-    const Graph::Framebuffer& black = scratch.black.Pixels();
-    const Graph::Framebuffer& white = scratch.white.Pixels();
-    // Oldest first, so the first to write a pixel of the hole keeps it.
-    for (std::size_t c = candidates_.size(); c-- > 0 && !hole_.empty();) {
-      const ListNode* p = candidates_[c];
-      if (p->Serial <= oldest || left_out(p) || !p->Fig->MayReach(hb)) continue;
-      const ScreenRect box = Intersection(p->Fig->Box(), hb);
-      if (box.Empty()) continue;
-      p->Fig->Show(scratch.black);
-      p->Fig->Show(scratch.white);
-      for (std::size_t h = 0; h < hole_.size();) {
-        const std::uint32_t at = hole_[h];
-        if (black[at] == white[at]) {
-          owner_[at] = p->Serial;
-          colour_[at] = black[at];
-          second_[at] = kUnknown;
-          hole_[h] = hole_.back();
-          hole_.pop_back();
-        } else {
-          ++h;
-        }
-      }
-      scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
-      scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    // The figures newer than the oldest taken out, oldest first, are the list's entries in
+    // front of it: walked from an entry no newer than it, as far as kWalk entries, each
+    // drawn only if it may reach what is left of the hole. Where the hole is still not
+    // filled then, the index finds the rest.
+    const ListNode* start = nullptr;
+    for (const ListNode* node : start_from) {
+      if (node != nullptr && node->Serial <= oldest && (start == nullptr || node->Serial > start->Serial))
+        start = node;
     }
-    scratch.black.EndRepair();
-    scratch.white.EndRepair();
+    std::uint32_t last = oldest;
+    bool ended = false;  // every newer figure has been looked at
+    if (start != nullptr) {
+      std::size_t walked = 0;
+      const ListNode* p = start->Prev;
+      for (; p != nullptr && !hole_.empty() && walked < kWalk; p = p->Prev, ++walked) {
+        last = p->Serial;
+        if (p->Serial > oldest && !left_out(p)) FillFrom(*p, scratch);
+      }
+      ended = p == nullptr;
+    }
+    const auto end_repair = [&] {
+      if (!repairing_) return;
+      scratch.black.EndRepair();
+      scratch.white.EndRepair();
+      repairing_ = false;
+    };
+    if (!hole_.empty() && !ended) {
+      end_repair();
+      if (!list.Reaching(hole_box_, candidates_)) return false;
+      for (std::size_t c = candidates_.size(); c-- > 0 && !hole_.empty();) {
+        const ListNode* p = candidates_[c];
+        if (p->Serial > last && !left_out(p)) FillFrom(*p, scratch);
+      }
+    }
+    end_repair();
     // No figure left writes these.
     for (const std::uint32_t at : hole_) second_[at] = 0;
     return true;
@@ -595,6 +651,8 @@ class DamageRepair::Composite {
   std::uint32_t comparison_ = 0;
   Plan plan_;
   std::vector<std::uint32_t> hole_;  // pixels whose oldest figure was taken out
+  ScreenRect hole_box_;              // holding what is left of them
+  bool repairing_ = false;           // the scratch surfaces are cut to hole_box_
   std::vector<FigureList::Position> candidates_;
   std::vector<std::uint8_t> under_, over_;  // a repair's pixels under and over the live one
 };
@@ -624,17 +682,18 @@ void DamageRepair::Redraw(FigureList& list, bool full) {
 
 namespace {
 
-// Rough costs, measured on the build machine, for choosing between the composite and
-// drawing the figures: drawing one figure found for a damaged rectangle (cut to it, most
-// not reaching it) and one whole, tenths of a nanosecond per pixel stored from the composite
-// (with and without a live figure between), and making the composite (clearing it, and
-// each figure).
-constexpr std::uint64_t kCutDrawNs = 150;
-constexpr std::uint64_t kWholeDrawNs = 400;
-constexpr std::uint64_t kStoreNs = 3;
-constexpr std::uint64_t kLiveStoreNs = 12;
+// Costs measured on the build machine (Release, one core), for choosing between the
+// composite and drawing the figures: drawing one figure found for a damaged rectangle (cut
+// to it, most not reaching it; 210 to 250 ns at 20 000 and 100 000 figures where Add puts
+// them) and one whole (about 65 ns), tenths of a nanosecond per pixel stored from the
+// composite (with and without a live figure between), and making the composite (clearing
+// it, and each figure: about 1 us at 100 000).
+constexpr std::uint64_t kCutDrawNs = 230;
+constexpr std::uint64_t kWholeDrawNs = 65;
+constexpr std::uint64_t kStoreNs = 1;
+constexpr std::uint64_t kLiveStoreNs = 5;
 constexpr std::uint64_t kRebuildNs = 200000;
-constexpr std::uint64_t kPutInNs = 700;
+constexpr std::uint64_t kPutInNs = 1000;
 
 }  // namespace
 
@@ -672,7 +731,7 @@ bool DamageRepair::FromComposite(FigureList& list, const DamageRegion& damage) {
   // composite's stores; the composite stays up to date all the same.
   std::uint64_t area = 0;
   for (const ScreenRect& r : damage) area += static_cast<std::uint64_t>(r.Area());
-  if (area * (composite_->HasLive() ? kLiveStoreNs : kStoreNs) > kCutDrawNs * figures * 10)
+  if (area * (composite_->HasLive() ? kLiveStoreNs : kStoreNs) > kWholeDrawNs * figures * 10)
     return false;
   last_repaired_ = damage;
   for (const ScreenRect& r : damage) {
