@@ -154,7 +154,7 @@ Recording OpeningSession(int inputs, int figures, std::uint32_t seed, bool backg
       buttons = kLeftButton;  // the press, with its first move
       drag_left = 5 + below(40);
       move();
-    } else if (backgrounds && roll >= 998) {
+    } else if (backgrounds && roll >= 997 && below(6) != 0) {
       key('b');
     } else {
       move();

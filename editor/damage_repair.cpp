@@ -203,25 +203,23 @@ class DamageRepair::Composite {
     return false;
   }
 
-  // Repairs r (on the screen), on g, which is repairing r.
+  // Repairs r (on the screen), on g, which is repairing r: every pixel the figures in it
+  // write, then the live figure, then again, over the live figure's box, the pixels of the
+  // figures older than it. Outside that box the live figure draws nothing.
   void Repair(Graph& g, const ScreenRect& r) {
-    if (live_ == nullptr) {
-      g.StoreMasked(r, colour_.data() + Offset(r.X1, r.Y1), kScreenWidth);
-      return;
-    }
+    g.StoreMasked(r, colour_.data() + Offset(r.X1, r.Y1), kScreenWidth);
+    if (live_ == nullptr) return;
+    const ScreenRect s = Intersection(r, live_->Fig->Box());
+    if (s.Empty() || !live_->Fig->MayReach(s)) return;
+    live_->Fig->Show(g);
     const std::uint32_t l = live_serial_;
-    const int w = r.X2 - r.X1 + 1;
-    for (int y = r.Y1; y <= r.Y2; ++y) {
-      const std::size_t at = Offset(r.X1, y);
-      const std::uint8_t* colour = colour_.data() + at;
-      const std::uint32_t* owner = owner_.data() + at;
-      const std::size_t row = static_cast<std::size_t>(y - r.Y1) * static_cast<std::size_t>(w);
-      SplitRow(colour, owner, static_cast<std::size_t>(w), l, under_.data() + row,
-               over_.data() + row);
+    const int w = s.X2 - s.X1 + 1;
+    for (int y = s.Y1; y <= s.Y2; ++y) {
+      const std::size_t at = Offset(s.X1, y);
+      OlderRow(colour_.data() + at, owner_.data() + at, static_cast<std::size_t>(w), l,
+               over_.data() + static_cast<std::size_t>(y - s.Y1) * static_cast<std::size_t>(w));
     }
-    g.StoreMasked(r, under_.data(), w);
-    if (live_->Fig->MayReach(r)) live_->Fig->Show(g);
-    g.StoreMasked(r, over_.data(), w);
+    g.StoreMasked(s, over_.data(), w);
   }
 
  private:
@@ -254,17 +252,13 @@ class DamageRepair::Composite {
     }
   };
 
-  // One row of a repair: the pixels of figures newer than serial l, and those of older ones.
-  // Without branches, so that the compiler can turn it into vector selects.
-  static void SplitRow(const std::uint8_t* __restrict colour, const std::uint32_t* __restrict owner,
-                       std::size_t n, std::uint32_t l, std::uint8_t* __restrict under,
-                       std::uint8_t* __restrict over) {
+  // One row of a repair: the pixels of figures older than serial l. Without branches, so
+  // that the compiler can turn it into vector selects.
+  static void OlderRow(const std::uint8_t* __restrict colour, const std::uint32_t* __restrict owner,
+                       std::size_t n, std::uint32_t l, std::uint8_t* __restrict over) {
     for (std::size_t x = 0; x < n; ++x) {
-      const std::uint32_t o = owner[x];
-      const std::uint8_t c = colour[x];
       // Serials are at least 1, so o - 1 < l - 1 (unsigned) is 0 < o < l.
-      under[x] = o > l ? c : kKeepPixel;
-      over[x] = o - 1 < l - 1 ? c : kKeepPixel;
+      over[x] = owner[x] - 1 < l - 1 ? colour[x] : kKeepPixel;
     }
   }
 
@@ -428,7 +422,6 @@ class DamageRepair::Composite {
     owner_.resize(kPixels);
     second_.resize(kPixels);
     second_colour_.resize(kPixels);
-    under_.resize(kPixels);
     over_.resize(kPixels);
     std::fill(colour_.begin(), colour_.end(), kKeepPixel);
     std::fill(owner_.begin(), owner_.end(), 0);
@@ -654,7 +647,7 @@ class DamageRepair::Composite {
   ScreenRect hole_box_;              // holding what is left of them
   bool repairing_ = false;           // the scratch surfaces are cut to hole_box_
   std::vector<FigureList::Position> candidates_;
-  std::vector<std::uint8_t> under_, over_;  // a repair's pixels under and over the live one
+  std::vector<std::uint8_t> over_;  // a repair's pixels over the live figure
 };
 
 DamageRepair::DamageRepair(Graph& g, const std::array<ScreenRect, kLayerCount>& layered)
@@ -691,7 +684,7 @@ namespace {
 constexpr std::uint64_t kCutDrawNs = 230;
 constexpr std::uint64_t kWholeDrawNs = 65;
 constexpr std::uint64_t kStoreNs = 1;
-constexpr std::uint64_t kLiveStoreNs = 5;
+constexpr std::uint64_t kLiveStoreNs = 2;
 constexpr std::uint64_t kRebuildNs = 200000;
 constexpr std::uint64_t kPutInNs = 1000;
 
