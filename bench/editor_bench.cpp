@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>

@@ -590,7 +590,8 @@ class DamageRepair::Composite {
     // filled then, the index finds the rest.
     const ListNode* start = nullptr;
     for (const ListNode* node : start_from) {
-      if (node != nullptr && node->Serial <= oldest && (start == nullptr || node->Serial > start->Serial))
+      if (node != nullptr && node->Serial <= oldest &&
+          (start == nullptr || node->Serial > start->Serial))
         start = node;
     }
     std::uint32_t last = oldest;
