@@ -380,12 +380,12 @@ struct Kept {
   }
 };
 
-// Over 400 crowded figures the redraws after a background change, after a kept state is gone
+// Over 500 crowded figures the redraws after a background change, after a kept state is gone
 // back to and of Tab onto the oldest figures repair from what they keep, drawing a few
 // figures at most instead of every one that reaches the damage, and show what the full
 // redraw shows.
 TEST(BoundedRedrawTest, CrowdIsRepairedWithoutDrawingItAfterBackgroundChangesAndKeptStates) {
-  constexpr int kFigures = 400;
+  constexpr int kFigures = 500;
   Twins twins;
   Script script(41);
   for (int i = 0; i < kFigures && !script.failed; ++i) script.Add(twins);
@@ -410,9 +410,14 @@ TEST(BoundedRedrawTest, CrowdIsRepairedWithoutDrawingItAfterBackgroundChangesAnd
     wander(20);
     script.Key(twins, 'b');
     script.Extended(twins, kScanDel);
+    script.Add(twins);
+    script.Extended(twins, kScanRight);
+    script.Key(twins, kKeyTab);
     bounded.RestoreInto(twins.Bounded());
     full.RestoreInto(twins.Full());
     EXPECT_LT(calls_of([&] { wander(1); }), 40u);
+    // The whole screen repaired: the figures added after the kept state must be gone.
+    script.Key(twins, 'b');
     wander(5);
   }
   // Tab onto the oldest: each pass recolours two figures and draws no other.
