@@ -146,9 +146,15 @@ void StoreAll(const Stores& s, std::uint8_t* fb) {
 }
 
 // Runs step (the timed pass) and, untimed, after (what puts the state back), reporting the
-// pass's time beside the plain stores of the redraw that the first pass made.
+// pass's time beside the plain stores of the redraw that the first pass made. The steady
+// state: 60 passes first, untimed, so that whatever the redraw keeps between passes has been
+// made (the passes that make it are timed in BM_AfterChange).
 template <class Step, class After>
 void SideBySide(benchmark::State& state, Bench& b, Step step, After after) {
+  for (int i = 0; i < 60; ++i) {
+    step();
+    after();
+  }
   step();
   const Stores stores = RedrawStores(b);
   after();
