@@ -27,15 +27,23 @@ std::size_t ShowReaching(Graph& g, const std::vector<FigureList::Position>& reac
 // Two blank surfaces a layer draws single figures on to see which pixels they write: a
 // pixel a figure writes holds the same number on both, one it leaves still differs. Between
 // builds both are blank again.
+// The composite marks the pixels a figure writes on a third, drawing it in colour kMark
+// over a background of kMark (so that a selected figure is not turned white) on blank
+// pixels: the pixels it writes are those left non-zero. Its colour there is worked out as
+// Show chooses it.
 struct DamageRepair::Scratch {
+  static constexpr std::uint16_t kMark = 1;
   NullDisplay display;
   Graph black{display};
   Graph white{display};
+  Graph marks{display};
 
   Scratch() {
     black.SetFillStyle(SolidFill, 0);
     white.SetFillStyle(SolidFill, 15);
     white.Bar(kWholeScreen.X1, kWholeScreen.Y1, kWholeScreen.X2, kWholeScreen.Y2);
+    marks.SetFillStyle(SolidFill, 0);
+    marks.SetBkColor(kMark);
   }
 };
 
@@ -289,8 +297,6 @@ class DamageRepair::Composite {
     const ListChanges changes = list.TakeChanges();
     ListNode* const current = list.GetPos();
     const std::uint16_t bk = g.GetBkColor();
-    scratch.black.SetBkColor(bk);
-    scratch.white.SetBkColor(bk);
     if (!built_ || (list.Head() == nullptr && !baked_.empty())) {
       if (!built_ && !may_rebuild) return false;
       Rebuild(list, scratch, bk);
@@ -429,8 +435,8 @@ class DamageRepair::Composite {
     baked_.clear();
     selected_.clear();
     baked_.reserve(list.Count());
-    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
     bk_ = bk;
+    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
     stale_ = false;
     built_ = true;
   }
@@ -467,15 +473,13 @@ class DamageRepair::Composite {
     baked_[node.Serial] = Baked{state, box, comparison_};
     NoteSelected(node.Serial, state.Selected);
     if (box.Empty()) return;
-    node.Fig->Show(scratch.black);
-    node.Fig->Show(scratch.white);
-    const Graph::Framebuffer& black = scratch.black.Pixels();
-    const Graph::Framebuffer& white = scratch.white.Pixels();
+    node.Fig->Draw(scratch.marks, Scratch::kMark);
+    const Graph::Framebuffer& marks = scratch.marks.Pixels();
+    const std::uint8_t k = LookOf(state, bk_);
     const std::uint32_t serial = node.Serial;
     for (int y = box.Y1; y <= box.Y2; ++y) {
       for (std::size_t at = Offset(box.X1, y), end = Offset(box.X2, y); at <= end; ++at) {
-        const std::uint8_t k = black[at];
-        if (k != white[at]) continue;
+        if (marks[at] == 0) continue;
         const std::uint32_t o = owner_[at];
         if (o == 0) {
           // The only figure there.
@@ -496,30 +500,27 @@ class DamageRepair::Composite {
         }
       }
     }
-    scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
-    scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    scratch.marks.Bar(box.X1, box.Y1, box.X2, box.Y2);
   }
 
-  // Draws the figure on the scratch surfaces cut to what is left of the hole; the pixels of
-  // the hole it writes are its own. The scratch surfaces are left repairing the hole's box.
+  // Draws the figure on the marks surface cut to what is left of the hole; the pixels of the
+  // hole it writes are its own. The marks surface is left repairing the hole's box.
   void FillFrom(const ListNode& p, Scratch& scratch) {
     const ScreenRect box = Intersection(p.Fig->Box(), hole_box_);
     if (box.Empty() || !p.Fig->MayReach(hole_box_)) return;
     if (!repairing_) {
-      scratch.black.BeginRepair(hole_box_);
-      scratch.white.BeginRepair(hole_box_);
+      scratch.marks.BeginRepair(hole_box_);
       repairing_ = true;
     }
-    p.Fig->Show(scratch.black);
-    p.Fig->Show(scratch.white);
-    const Graph::Framebuffer& black = scratch.black.Pixels();
-    const Graph::Framebuffer& white = scratch.white.Pixels();
+    p.Fig->Draw(scratch.marks, Scratch::kMark);
+    const Graph::Framebuffer& marks = scratch.marks.Pixels();
+    const std::uint8_t k = LookOf(p.Fig->State(), bk_);
     const std::size_t before = hole_.size();
     for (std::size_t h = 0; h < hole_.size();) {
       const std::uint32_t at = hole_[h];
-      if (black[at] == white[at]) {
+      if (marks[at] != 0) {
         owner_[at] = p.Serial;
-        colour_[at] = black[at];
+        colour_[at] = k;
         second_[at] = kUnknown;
         hole_[h] = hole_.back();
         hole_.pop_back();
@@ -527,8 +528,7 @@ class DamageRepair::Composite {
         ++h;
       }
     }
-    scratch.black.Bar(box.X1, box.Y1, box.X2, box.Y2);
-    scratch.white.Bar(box.X1, box.Y1, box.X2, box.Y2);
+    scratch.marks.Bar(box.X1, box.Y1, box.X2, box.Y2);
     if (hole_.size() == before || hole_.empty()) return;
     // What is left is smaller: later figures are cut to it.
     ScreenRect left;
@@ -537,10 +537,8 @@ class DamageRepair::Composite {
       left = Union(left, ScreenRect{x, y, x, y});
     }
     hole_box_ = left;
-    scratch.black.EndRepair();
-    scratch.white.EndRepair();
-    scratch.black.BeginRepair(hole_box_);
-    scratch.white.BeginRepair(hole_box_);
+    scratch.marks.EndRepair();
+    scratch.marks.BeginRepair(hole_box_);
   }
 
   // Takes the figures out; where one of them was the oldest to write a pixel, the oldest of
@@ -607,8 +605,7 @@ class DamageRepair::Composite {
     }
     const auto end_repair = [&] {
       if (!repairing_) return;
-      scratch.black.EndRepair();
-      scratch.white.EndRepair();
+      scratch.marks.EndRepair();
       repairing_ = false;
     };
     if (!hole_.empty() && !ended) {
