@@ -236,7 +236,7 @@ class DamageRepair::Composite {
   // than filling their holes.
   static constexpr std::size_t kMostTakes = 16;
   // How many entries of the list a hole is filled from before the index is asked.
-  static constexpr std::size_t kWalk = 4096;
+  static constexpr std::size_t kWalk = 32768;
   // A second oldest figure not known (serials stay below it).
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
   struct Baked {
