@@ -176,9 +176,9 @@ class DamageRepair::Layer {
 // colour of the oldest of them that writes the pixel and that figure's serial, or kKeepPixel
 // and 0 where none does. The live figure is the current one once its outline has changed
 // since it was put in (a drag, a cursor key), or a new one; every other figure is in. A
-// repair stores the pixels of the figures newer than the live one, draws it cut to the
-// damage, then stores those of the older ones: what drawing them all newest to oldest
-// leaves, at the cost of the damaged pixels however many figures cross them. The editor
+// repair stores the composite's pixels, draws the live figure cut to the damage, then stores
+// again those of the figures older than it: what drawing them all newest to oldest leaves,
+// at the cost of the damaged pixels however many figures cross them. The editor
 // changes only the current figure, so between two redraws only the entries the list notes
 // (those that were current, reindexed, added or deleted) can differ from what the
 // composite was made from. One whose outline changed is taken out and put in again; one
