@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -436,7 +437,8 @@ class DamageRepair::Composite {
     selected_.clear();
     baked_.reserve(list.Count());
     bk_ = bk;
-    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch);
+    // Newest first, so that each is older than every one in.
+    for (ListNode* p = list.Head(); p != nullptr; p = p->Next.get()) PutIn(*p, scratch, true);
     stale_ = false;
     built_ = true;
   }
@@ -466,8 +468,8 @@ class DamageRepair::Composite {
   }
 
   // Adds the figure in its state now: it takes the pixels it writes where no older figure
-  // does.
-  void PutIn(const ListNode& node, Scratch& scratch) {
+  // does. older_than_all: no figure in is older.
+  void PutIn(const ListNode& node, Scratch& scratch, bool older_than_all = false) {
     const ScreenRect box = Intersection(node.Fig->Box(), kWholeScreen);
     const DrawState state = node.Fig->State();
     baked_[node.Serial] = Baked{state, box, comparison_};
@@ -477,27 +479,37 @@ class DamageRepair::Composite {
     const Graph::Framebuffer& marks = scratch.marks.Pixels();
     const std::uint8_t k = LookOf(state, bk_);
     const std::uint32_t serial = node.Serial;
+    const std::size_t n = static_cast<std::size_t>(box.X2 - box.X1 + 1);
+    const auto put = [&](std::size_t at) {
+      const std::uint32_t o = owner_[at];
+      if (older_than_all || o == 0 || serial < o) {
+        // The oldest there; the one that was (or none) is second.
+        second_[at] = o;
+        second_colour_[at] = colour_[at];
+        owner_[at] = serial;
+        colour_[at] = k;
+        return;
+      }
+      const std::uint32_t s2 = second_[at];
+      if (s2 != kUnknown && (s2 == 0 || serial < s2)) {
+        second_[at] = serial;
+        second_colour_[at] = k;
+      }
+    };
     for (int y = box.Y1; y <= box.Y2; ++y) {
-      for (std::size_t at = Offset(box.X1, y), end = Offset(box.X2, y); at <= end; ++at) {
-        if (marks[at] == 0) continue;
-        const std::uint32_t o = owner_[at];
-        if (o == 0) {
-          // The only figure there.
-          owner_[at] = serial;
-          colour_[at] = k;
-          second_[at] = 0;
-        } else if (serial < o) {
-          second_[at] = o;
-          second_colour_[at] = colour_[at];
-          owner_[at] = serial;
-          colour_[at] = k;
-        } else {
-          const std::uint32_t s2 = second_[at];
-          if (s2 != kUnknown && (s2 == 0 || serial < s2)) {
-            second_[at] = serial;
-            second_colour_[at] = k;
-          }
+      const std::size_t row = Offset(box.X1, y);
+      std::size_t x = 0;
+      // Most of the box is not written: eight marks at a time are passed over when none is set.
+      for (; x + 8 <= n; x += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, marks.data() + row + x, sizeof word);
+        if (word == 0) continue;
+        for (std::size_t i = x; i < x + 8; ++i) {
+          if (marks[row + i] != 0) put(row + i);
         }
+      }
+      for (; x < n; ++x) {
+        if (marks[row + x] != 0) put(row + x);
       }
     }
     scratch.marks.Bar(box.X1, box.Y1, box.X2, box.Y2);
@@ -678,13 +690,13 @@ namespace {
 // to it, most not reaching it; 210 to 250 ns at 20 000 and 100 000 figures where Add puts
 // them) and one whole (about 65 ns), tenths of a nanosecond per pixel stored from the
 // composite (with and without a live figure between), and making the composite (clearing
-// it, and each figure: about 1 us at 100 000).
+// it, and each figure: 0.75 to 0.85 us at 20 000 to 100 000).
 constexpr std::uint64_t kCutDrawNs = 230;
 constexpr std::uint64_t kWholeDrawNs = 65;
 constexpr std::uint64_t kStoreNs = 1;
 constexpr std::uint64_t kLiveStoreNs = 2;
 constexpr std::uint64_t kRebuildNs = 200000;
-constexpr std::uint64_t kPutInNs = 1000;
+constexpr std::uint64_t kPutInNs = 800;
 
 }  // namespace
 
