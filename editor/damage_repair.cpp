@@ -225,7 +225,7 @@ class DamageRepair::Composite {
     const int w = s.X2 - s.X1 + 1;
     for (int y = s.Y1; y <= s.Y2; ++y) {
       const std::size_t at = Offset(s.X1, y);
-      OlderRow(colour_.data() + at, owner_.data() + at, static_cast<std::size_t>(w), l,
+      OlderRow(colour_.data() + at, who_.data() + at, static_cast<std::size_t>(w), l,
                over_.data() + static_cast<std::size_t>(y - s.Y1) * static_cast<std::size_t>(w));
     }
     g.StoreMasked(s, over_.data(), w);
@@ -240,6 +240,10 @@ class DamageRepair::Composite {
   static constexpr std::size_t kWalk = 32768;
   // A second oldest figure not known (serials stay below it).
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
+  struct Who {
+    std::uint32_t Owner = 0;
+    std::uint32_t Second = 0;
+  };
   struct Baked {
     DrawState State;
     ScreenRect Box;          // on the screen
@@ -263,11 +267,11 @@ class DamageRepair::Composite {
 
   // One row of a repair: the pixels of figures older than serial l. Without branches, so
   // that the compiler can turn it into vector selects.
-  static void OlderRow(const std::uint8_t* __restrict colour, const std::uint32_t* __restrict owner,
+  static void OlderRow(const std::uint8_t* __restrict colour, const Who* __restrict who,
                        std::size_t n, std::uint32_t l, std::uint8_t* __restrict over) {
     for (std::size_t x = 0; x < n; ++x) {
       // Serials are at least 1, so o - 1 < l - 1 (unsigned) is 0 < o < l.
-      over[x] = owner[x] - 1 < l - 1 ? colour[x] : kKeepPixel;
+      over[x] = who[x].Owner - 1 < l - 1 ? colour[x] : kKeepPixel;
     }
   }
 
@@ -426,13 +430,11 @@ class DamageRepair::Composite {
     live_ = nullptr;
     // The planes are made the first time they are needed.
     colour_.resize(kPixels);
-    owner_.resize(kPixels);
-    second_.resize(kPixels);
+    who_.resize(kPixels);
     second_colour_.resize(kPixels);
     over_.resize(kPixels);
     std::fill(colour_.begin(), colour_.end(), kKeepPixel);
-    std::fill(owner_.begin(), owner_.end(), 0);
-    std::fill(second_.begin(), second_.end(), 0);
+    std::fill(who_.begin(), who_.end(), Who{});
     baked_.clear();
     selected_.clear();
     baked_.reserve(list.Count());
@@ -455,14 +457,14 @@ class DamageRepair::Composite {
     if (box.Empty()) return;
     for (int y = box.Y1; y <= box.Y2; ++y) {
       const std::size_t at = Offset(box.X1, y);
-      const std::uint32_t* owner = owner_.data() + at;
+      const Who* who = who_.data() + at;
       std::uint8_t* out = colour_.data() + at;
-      const std::uint32_t* second = second_.data() + at;
+
       std::uint8_t* second_out = second_colour_.data() + at;
       const int n = box.X2 - box.X1 + 1;
       for (int x = 0; x < n; ++x) {
-        out[x] = owner[x] == serial ? colour : out[x];
-        second_out[x] = second[x] == serial ? colour : second_out[x];
+        out[x] = who[x].Owner == serial ? colour : out[x];
+        second_out[x] = who[x].Second == serial ? colour : second_out[x];
       }
     }
   }
@@ -481,18 +483,18 @@ class DamageRepair::Composite {
     const std::uint32_t serial = node.Serial;
     const std::size_t n = static_cast<std::size_t>(box.X2 - box.X1 + 1);
     const auto put = [&](std::size_t at) {
-      const std::uint32_t o = owner_[at];
+      const std::uint32_t o = who_[at].Owner;
       if (older_than_all || o == 0 || serial < o) {
         // The oldest there; the one that was (or none) is second.
-        second_[at] = o;
+        who_[at].Second = o;
         second_colour_[at] = colour_[at];
-        owner_[at] = serial;
+        who_[at].Owner = serial;
         colour_[at] = k;
         return;
       }
-      const std::uint32_t s2 = second_[at];
+      const std::uint32_t s2 = who_[at].Second;
       if (s2 != kUnknown && (s2 == 0 || serial < s2)) {
-        second_[at] = serial;
+        who_[at].Second = serial;
         second_colour_[at] = k;
       }
     };
@@ -531,9 +533,9 @@ class DamageRepair::Composite {
     for (std::size_t h = 0; h < hole_.size();) {
       const std::uint32_t at = hole_[h];
       if (marks[at] != 0) {
-        owner_[at] = p.Serial;
+        who_[at].Owner = p.Serial;
         colour_[at] = k;
-        second_[at] = kUnknown;
+        who_[at].Second = kUnknown;
         hole_[h] = hole_.back();
         hole_.pop_back();
       } else {
@@ -572,20 +574,20 @@ class DamageRepair::Composite {
       for (int y = box.Y1; y <= box.Y2; ++y) {
         for (int x = box.X1; x <= box.X2; ++x) {
           const std::size_t at = Offset(x, y);
-          if (second_[at] == serial) {
-            second_[at] = kUnknown;
+          if (who_[at].Second == serial) {
+            who_[at].Second = kUnknown;
             continue;
           }
-          if (owner_[at] != serial) continue;
+          if (who_[at].Owner != serial) continue;
           // The second oldest takes the pixel where it is known; then the next is not.
-          const std::uint32_t s2 = second_[at];
+          const std::uint32_t s2 = who_[at].Second;
           if (s2 != kUnknown) {
-            owner_[at] = s2;
+            who_[at].Owner = s2;
             colour_[at] = s2 != 0 ? second_colour_[at] : kKeepPixel;
-            second_[at] = s2 != 0 ? kUnknown : 0;
+            who_[at].Second = s2 != 0 ? kUnknown : 0;
             continue;
           }
-          owner_[at] = 0;
+          who_[at].Owner = 0;
           colour_[at] = kKeepPixel;
           hole_.push_back(static_cast<std::uint32_t>(at));
           hole_box_ = Union(hole_box_, ScreenRect{x, y, x, y});
@@ -611,7 +613,12 @@ class DamageRepair::Composite {
       const ListNode* p = start->Prev;
       for (; p != nullptr && !hole_.empty() && walked < kWalk; p = p->Prev, ++walked) {
         last = p->Serial;
-        if (p->Serial > oldest && !left_out(p)) FillFrom(*p, scratch);
+        if (p->Serial <= oldest) continue;
+        // Most entries do not meet the hole: the index's copy of the box tells without
+        // asking the figure.
+        const ScreenRect* box = list.IndexedBox(p);
+        if (box != nullptr && !box->Meets(hole_box_)) continue;
+        if (!left_out(p)) FillFrom(*p, scratch);
       }
       ended = p == nullptr;
     }
@@ -630,18 +637,18 @@ class DamageRepair::Composite {
     }
     end_repair();
     // No figure left writes these.
-    for (const std::uint32_t at : hole_) second_[at] = 0;
+    for (const std::uint32_t at : hole_) who_[at].Second = 0;
     return true;
   }
 
   std::vector<std::uint8_t> colour_;
-  std::vector<std::uint32_t> owner_;
-  // Per pixel the second oldest figure that writes it and its colour, 0 where none does, or
-  // kUnknown: then the figures writing it besides the oldest are all newer than it, but
-  // which is oldest among them is not known. Taking out the oldest figure of a pixel whose
-  // second is known needs no search for the figure that takes the pixel.
-  std::vector<std::uint32_t> second_;
-  std::vector<std::uint8_t> second_colour_;
+  // Per pixel the serial of the oldest figure that writes it (0 where none does), and the
+  // second oldest's: 0 where no other does, or kUnknown: then the figures writing it besides
+  // the oldest are all newer than it, but which is oldest among them is not known. Taking
+  // out the oldest figure of a pixel whose second is known needs no search for the figure
+  // that takes the pixel. Side by side, as every step that reads one reads the other.
+  std::vector<Who> who_;
+  std::vector<std::uint8_t> second_colour_;         // the second oldest figure's colour
   std::unordered_map<std::uint32_t, Baked> baked_;  // the figures in it, by serial
   std::unordered_set<std::uint32_t> selected_;      // those of them that are selected
   ListNode* live_ = nullptr;                        // the figure left out
