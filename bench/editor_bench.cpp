@@ -6,8 +6,11 @@
 // iterations, with the ratio. The frame conversion is timed beside a plain loop of the rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -143,9 +146,15 @@ void StoreAll(const Stores& s, std::uint8_t* fb) {
 }
 
 // Runs step (the timed pass) and, untimed, after (what puts the state back), reporting the
-// pass's time beside the plain stores of the redraw that the first pass made.
+// pass's time beside the plain stores of the redraw that the first pass made. The steady
+// state: 60 passes first, untimed, so that whatever the redraw keeps between passes has been
+// made (the passes that make it are timed in BM_AfterChange).
 template <class Step, class After>
 void SideBySide(benchmark::State& state, Bench& b, Step step, After after) {
+  for (int i = 0; i < 60; ++i) {
+    step();
+    after();
+  }
   step();
   const Stores stores = RedrawStores(b);
   after();
@@ -347,6 +356,179 @@ BENCHMARK(BM_ConvertChangedRect)
     ->DenseRange(0, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Passes timed one by one, each beside its limit: plain stores of every pixel of the
+// rectangles it repaired, each once (a lower bound of the repair's own stores).
+struct Timed {
+  std::vector<double> pass_us;
+  std::vector<double> limit_us;
+  std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
+
+  template <class Step>
+  void Time(Bench& b, Step step) {
+    const auto t0 = Clock::now();
+    step();
+    const auto t1 = Clock::now();
+    for (const ScreenRect& r : b.editor.LastRepaired()) {
+      for (int y = r.Y1; y <= r.Y2; ++y)
+        std::memset(plain.data() + y * kScreenWidth + r.X1, static_cast<int>(pass_us.size() & 15),
+                    static_cast<std::size_t>(r.X2 - r.X1 + 1));
+    }
+    benchmark::DoNotOptimize(plain.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    pass_us.push_back(1e6 * std::chrono::duration<double>(t1 - t0).count());
+    limit_us.push_back(1e6 * std::chrono::duration<double>(t2 - t1).count());
+  }
+
+  static double Sum(const std::vector<double>& v) {
+    double s = 0;
+    for (const double x : v) s += x;
+    return s;
+  }
+  static double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+  }
+  // The totals, the passes' median, p90 and worst as counters.
+  void Report(benchmark::State& state) const {
+    state.counters["passes"] = static_cast<double>(pass_us.size());
+    state.counters["total_us"] = Sum(pass_us);
+    state.counters["limit_us"] = Sum(limit_us);
+    state.counters["ratio"] = Sum(limit_us) > 0 ? Sum(pass_us) / Sum(limit_us) : 0;
+    state.counters["median_us"] = Quantile(pass_us, 0.5);
+    state.counters["p90_us"] = Quantile(pass_us, 0.9);
+    state.counters["worst_us"] = Quantile(pass_us, 1.0);
+  }
+};
+
+// The pointer wandering near the middle, a small step a pass.
+struct Wander {
+  std::mt19937 rng{11};
+  int x = 320, y = 240;
+  void Step(Bench& b) {
+    x = std::clamp(x + static_cast<int>(rng() % 13) - 6, 250, 390);
+    y = std::clamp(y + static_cast<int>(rng() % 13) - 6, 190, 290);
+    b.Mouse(0, x, y);
+  }
+};
+
+// An editor's state kept apart, as undo keeps them, to go back to.
+struct Kept {
+  NullDisplay display;
+  Graph graph{display};
+  ScriptedKeyboard keyboard;
+  BenchMouse mouse;
+  RecordingConsole console;
+  StdRandom random;
+  Editor editor{EditorPlatform{graph, keyboard, mouse, console, random}};
+
+  explicit Kept(const Bench& b) {
+    graph.CopyStateFrom(b.graph);
+    editor.CopyStateFrom(b.editor);
+    random = b.random;
+  }
+  void RestoreInto(Bench& b) const {
+    b.graph.CopyStateFrom(graph);
+    b.editor.CopyStateFrom(editor);
+    b.random = random;
+  }
+};
+
+constexpr int kSettle = 200;  // passes after which any cached state has been made
+constexpr int kFollowing = 60;
+
+// What the redraw keeps between passes, and what happens when it is missing: a background
+// change (b) or a kept state gone back to, then the pointer moving on, where Add puts the
+// figures. part 0 times the pass of the change itself, part 1 the 60 passes after it; each
+// beside the plain stores of the pixels those passes repaired. Run after 200 passes, as a
+// user who has been working for a while finds it; the same change again every iteration.
+void BM_AfterChange(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int cause = static_cast<int>(state.range(1));
+  const int part = static_cast<int>(state.range(2));
+  Bench b(n, kWhereAddPutsThem, kBounded);
+  Wander wander;
+  for (int i = 0; i < kSettle; ++i) wander.Step(b);
+  const std::unique_ptr<Kept> kept = cause == 1 ? std::make_unique<Kept>(b) : nullptr;
+  for (int i = 0; i < kSettle; ++i) wander.Step(b);
+  Timed timed;
+  for (auto _ : state) {
+    Timed now;
+    // Going back to a kept state copies it, which is not the redraw's work.
+    if (cause == 1) kept->RestoreInto(b);
+    const auto change = [&] {
+      if (cause == 0) {
+        b.Key('b');
+      } else {
+        wander.Step(b);
+      }
+    };
+    if (part == 0) {
+      now.Time(b, change);
+    } else {
+      change();
+    }
+    for (int i = 0; i < kFollowing; ++i) {
+      if (part == 1) {
+        now.Time(b, [&] { wander.Step(b); });
+      } else {
+        wander.Step(b);
+      }
+    }
+    state.SetIterationTime(1e-6 * Timed::Sum(now.pass_us));
+    timed.pass_us.insert(timed.pass_us.end(), now.pass_us.begin(), now.pass_us.end());
+    timed.limit_us.insert(timed.limit_us.end(), now.limit_us.begin(), now.limit_us.end());
+    // Back to the settled state the change started from, untimed.
+    for (int i = 0; i < kSettle; ++i) wander.Step(b);
+  }
+  timed.Report(state);
+}
+BENCHMARK(BM_AfterChange)
+    ->ArgNames({"n", "cause", "part"})
+    ->ArgsProduct({{20000, 100000}, {0, 1}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Tab onto the oldest 2 % of 100 000 figures where Add puts them, one after the other
+// (part 0), and a cursor key moving each as it is selected, which takes it out of where it
+// was (part 1): every pass timed beside the plain stores of what it repaired.
+void BM_OldFigures(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int part = static_cast<int>(state.range(1));
+  Bench b(n, kWhereAddPutsThem, kBounded);
+  Wander wander;
+  for (int i = 0; i < kSettle; ++i) wander.Step(b);
+  Timed timed;
+  for (auto _ : state) {
+    FigureList& list = *b.editor.List();
+    ListNode* node = list.Head();
+    for (int i = 0; i < n - n / 50 - 1; ++i) node = node->Next.get();
+    list.SetPos(node);
+    b.editor.RedrawAll();
+    double seconds = 0;
+    for (int i = 0; i < n / 50; ++i) {
+      if (part == 0) {
+        timed.Time(b, [&] { b.Key(kKeyTab); });
+        seconds += 1e-6 * timed.pass_us.back();
+      } else {
+        b.Key(kKeyTab);
+        timed.Time(b, [&] { b.Extended(i % 2 == 0 ? kScanRight : kScanLeft); });
+        seconds += 1e-6 * timed.pass_us.back();
+      }
+    }
+    state.SetIterationTime(seconds);
+  }
+  timed.Report(state);
+}
+BENCHMARK(BM_OldFigures)
+    ->ArgNames({"n", "part"})
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace figedit

@@ -94,8 +94,9 @@ BENCHMARK(BM_ParseRecording)->Arg(10000)->Unit(benchmark::kMillisecond);
 // A drawing as a user makes it, one input a pass: figures added every inputs / figures
 // passes where Add puts them, the pointer wandering over the middle of the screen with a
 // movement in every mouse input, drags (a press, some moves with the left button held, a
-// release), Tab, Space and the cursor keys. Seeded, so every run replays the same session.
-Recording OpeningSession(int inputs, int figures, std::uint32_t seed) {
+// release), Tab, Space and the cursor keys; with backgrounds, b about once in 500 inputs.
+// Seeded, so every run replays the same session.
+Recording OpeningSession(int inputs, int figures, std::uint32_t seed, bool backgrounds) {
   Recording r;
   r.Seed = seed;
   std::mt19937 rng(seed);
@@ -153,6 +154,8 @@ Recording OpeningSession(int inputs, int figures, std::uint32_t seed) {
       buttons = kLeftButton;  // the press, with its first move
       drag_left = 5 + below(40);
       move();
+    } else if (backgrounds && roll >= 997 && below(6) != 0) {
+      key('b');
     } else {
       move();
     }
@@ -231,7 +234,7 @@ std::unique_ptr<SessionRepairs> RepairsOf(const Recording& r) {
 void BM_OpenSession(benchmark::State& state) {
   const int inputs = static_cast<int>(state.range(0));
   const int figures = static_cast<int>(state.range(1));
-  const Recording recording = OpeningSession(inputs, figures, 20261225);
+  const Recording recording = OpeningSession(inputs, figures, 20261225, state.range(2) != 0);
   const std::string text = FormatRecording(recording);
   TextSource source(text);
   RecordingSummary summary;
@@ -241,6 +244,9 @@ void BM_OpenSession(benchmark::State& state) {
     return;
   }
   const std::unique_ptr<SessionRepairs> repairs = RepairsOf(recording);
+  std::size_t backgrounds = 0;
+  for (const RecordedInput& in : recording.Inputs)
+    backgrounds += in.Kind == InputKind::Key && in.Values[0] == 'b' ? 1 : 0;
   std::vector<std::uint8_t> plain(kScreenWidth * kScreenHeight);
   double replay_seconds = 0, limit_seconds = 0;
   bool same = true;
@@ -278,11 +284,14 @@ void BM_OpenSession(benchmark::State& state) {
   state.counters["ratio"] = limit_seconds > 0 ? replay_seconds / limit_seconds : 0;
   state.counters["figures"] = static_cast<double>(listed);
   state.counters["repaired_px"] = static_cast<double>(repairs->pixels) / inputs;
+  state.counters["b_keys"] = static_cast<double>(backgrounds);
 }
 BENCHMARK(BM_OpenSession)
-    ->ArgNames({"inputs", "figures"})
-    ->Args({100000, 2000})
-    ->Args({1000000, 20000})
+    ->ArgNames({"inputs", "figures", "backgrounds"})
+    ->Args({100000, 2000, 0})
+    ->Args({100000, 2000, 1})
+    ->Args({1000000, 20000, 0})
+    ->Args({1000000, 20000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

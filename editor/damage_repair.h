@@ -3,9 +3,9 @@
 // oldest, so every pixel ends as drawing all the figures would leave it. Over the status
 // line and the colour square, which every Tab and Space write and where thousands of
 // figures may cross, a repair stores a cached layer of what those figures draw there.
-// Before either, a repair stores from a composite of what every figure but the current one
-// draws, kept up to date as figures change, and draws only the current figure between the
-// figures under and over it.
+// Before either, a repair stores from a composite of what the figures draw, kept up to date
+// as figures change, and draws only a figure being changed between the figures under and
+// over it.
 #pragma once
 
 #include <array>
@@ -52,7 +52,10 @@ class DamageRepair {
   bool Bounded(FigureList& list);
   // The same from the composite; false, having drawn nothing, when it cannot serve.
   bool FromComposite(FigureList& list, const DamageRegion& damage);
-  void DrawAll(FigureList& list);
+  // Every figure whole; owed counts its cost towards making the composite again.
+  void DrawAll(FigureList& list, bool owed);
+  // Counts what a redraw without the composite cost, while it is missing.
+  void Owe(std::uint64_t ns);
 
   Graph& graph_;
   DamageRegion last_repaired_;

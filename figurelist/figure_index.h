@@ -41,6 +41,13 @@ class FigureIndex {
   bool Near(int x, int y, std::vector<ListNode*>& out);
 
   std::size_t Size() const { return live_; }
+  // The box the figure of the node at that slot was last told, or null when the index does not
+  // hold it there (or is not usable). Cheaper than asking the figure, for walks over many
+  // entries.
+  const ScreenRect* BoxAt(std::uint32_t slot, const ListNode* node) const {
+    if (!usable_ || slot >= records_.size() || records_[slot].Node != node) return nullptr;
+    return &records_[slot].Box;
+  }
 
  private:
   static constexpr int kCell = 32;

@@ -80,6 +80,11 @@ class FigureList {
   // each would find. False when the index cannot answer; then the caller walks the list.
   bool Reaching(const ScreenRect& r, std::vector<Position>& out) { return index_.Reaching(r, out); }
   bool Near(int x, int y, std::vector<Position>& out) { return index_.Near(x, y, out); }
+  // The entry's box as the index holds it (what its figure's Box answered at its last Add or
+  // Reindex), or null when the index cannot answer.
+  const ScreenRect* IndexedBox(const ListNode* position) const {
+    return index_.BoxAt(position->IndexSlot, position);
+  }
   // Counts adds, deletions and Reindex calls: while it stays the same, Reaching finds the
   // same entries for the same rectangle.
   std::uint64_t Changes() const { return changes_; }

@@ -170,14 +170,88 @@ std::string Hex(std::uint64_t v) {
   return out.str();
 }
 
-TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
-  const std::string path = FIGEDIT_PINNED_EDITOR_FILE;
+// Sessions over a larger crowd with the background changed often, and the editor's state
+// kept now and then and gone back to as undo does (the surface, the editor and the random
+// source copied from a kept one): what the redraw keeps between passes must follow every
+// such change. Tab runs round the crowd, so old figures are selected, moved and deleted.
+Pinned RunRestoringSession(int n) {
+  std::mt19937 rng(0x85ebca6bu * static_cast<std::uint32_t>(n + 7));
+  const auto below = [&](std::uint32_t k) { return static_cast<int>(rng() % k); };
+  auto rig = std::make_unique<Rig>(5000u + static_cast<std::uint32_t>(n));
+  rig->mouse.x = 320;
+  rig->mouse.y = 240;
+  EXPECT_EQ(rig->editor.Init(), kExitOk);
+  std::unique_ptr<Rig> kept;
+  Checksum frames, states, shown;
+  Pinned out;
+  static constexpr char kHex[] = "0123456789abcdef";
+  const int crowd = 150 + 90 * n;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    FakeMouseDriver& m = rig->mouse;
+    const int figures = static_cast<int>(rig->editor.List()->Count());
+    const int roll = below(1000);
+    if (pass % 97 == 40) {
+      // A kept state, made as undo keeps them.
+      kept = std::make_unique<Rig>(0);
+      kept->graph->CopyStateFrom(*rig->graph);
+      kept->editor.CopyStateFrom(rig->editor);
+      kept->random = rig->random;
+    }
+    if (kept != nullptr && roll < 12) {
+      // Back to it, as undo goes back before replaying.
+      rig->graph->CopyStateFrom(*kept->graph);
+      rig->editor.CopyStateFrom(kept->editor);
+      rig->random = kept->random;
+    } else if (figures < crowd ? roll < 400 : roll < 30) {
+      rig->keyboard.Type({static_cast<std::uint8_t>("lrce"[below(4)])});
+    } else if (roll < 130) {
+      rig->keyboard.Type({kKeyTab});
+    } else if (roll < 160) {
+      rig->keyboard.Type({'b'});
+    } else if (roll < 185) {
+      rig->keyboard.Type({kKeySpace});
+    } else if (roll < 240) {
+      static constexpr std::uint8_t kCursor[] = {kScanHome,  kScanUp,  kScanPgUp, kScanLeft,
+                                                 kScanRight, kScanEnd, kScanDown, kScanPgDn};
+      rig->keyboard.TypeExtended(kCursor[below(8)]);
+    } else if (roll < 255) {
+      rig->keyboard.TypeExtended(kScanDel);
+    } else if (roll < 285) {
+      m.buttons = static_cast<std::uint16_t>(m.buttons ^ kLeftButton);  // press or release
+    } else if (roll < 295) {
+      m.buttons = static_cast<std::uint16_t>(m.buttons ^ kRightButton);
+    } else if (roll < 300) {
+      m.x = static_cast<std::uint16_t>(5 + below(30));  // over the colour square
+      m.y = static_cast<std::uint16_t>(5 + below(30));
+    } else if (roll < 330) {
+      m.x = static_cast<std::uint16_t>(230 + below(180));  // a jump into the crowd
+      m.y = static_cast<std::uint16_t>(150 + below(180));
+    } else {
+      m.x = static_cast<std::uint16_t>(std::clamp(m.x + below(13) - 6, 0, 639));
+      m.y = static_cast<std::uint16_t>(std::clamp(m.y + below(13) - 6, 0, 479));
+    }
+    rig->editor.Pass();
+    AddFrame(frames, rig->graph->Pixels());
+    AddFrame(shown, rig->display.last_frame);
+    states.Add(StateChecksum(*rig));
+    const std::uint64_t top = frames.value >> 48;
+    for (int d = 3; d >= 0; --d) out.per_pass += kHex[(top >> (4 * d)) & 15];
+  }
+  out.frames = frames.value;
+  out.states = states.value;
+  out.shown = shown.value;
+  rig->editor.Done();
+  return out;
+}
+
+// Records the sessions in path (FIGEDIT_PIN_RECORD set) or compares them with it.
+void CheckPinned(const std::string& path, int sessions, Pinned (*run)(int)) {
   if (std::getenv("FIGEDIT_PIN_RECORD") != nullptr) {
     std::string text =
         "# What tests/editor_pinned_test.cpp shows: per session its number, the checksums of\n"
         "# every framebuffer, every state and every shown frame, then four hex digits a pass.\n";
-    for (int n = 0; n < kSessions; ++n) {
-      const Pinned p = RunSession(n);
+    for (int n = 0; n < sessions; ++n) {
+      const Pinned p = run(n);
       text += std::to_string(n) + " " + Hex(p.frames) + " " + Hex(p.states) + " " + Hex(p.shown) +
               " " + p.per_pass + "\n";
     }
@@ -195,7 +269,7 @@ TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
     std::string frames, states, shown, per_pass;
     fields >> number >> frames >> states >> shown >> per_pass;
     ASSERT_TRUE(fields && number == n) << path << ": session " << n << " is not readable";
-    const Pinned got = RunSession(n);
+    const Pinned got = run(n);
     if (got.per_pass != per_pass || Hex(got.frames) != frames) {
       std::size_t pass = 0;
       while (pass * 4 < per_pass.size() &&
@@ -207,7 +281,15 @@ TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
     EXPECT_EQ(Hex(got.shown), shown) << "session " << n << ": the shown frames differ";
     ++n;
   }
-  EXPECT_EQ(n, kSessions) << path << " holds too few sessions";
+  EXPECT_EQ(n, sessions) << path << " holds too few sessions";
+}
+
+TEST(EditorPinnedTest, EveryPassShowsAndHoldsWhatWasRecorded) {
+  CheckPinned(FIGEDIT_PINNED_EDITOR_FILE, kSessions, RunSession);
+}
+
+TEST(EditorPinnedTest, BackgroundChangesAndRestoresShowWhatWasRecorded) {
+  CheckPinned(FIGEDIT_PINNED_RESTORES_FILE, 6, RunRestoringSession);
 }
 
 }  // namespace

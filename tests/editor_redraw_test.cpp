@@ -103,6 +103,7 @@ class Twins {
   }
 
   EditorHarness& Bounded() { return *bounded_; }
+  EditorHarness& Full() { return *full_; }
 
  private:
   std::unique_ptr<EditorHarness> bounded_ = std::make_unique<EditorHarness>();
@@ -355,6 +356,75 @@ TEST(BoundedRedrawTest, CrowdShowsWhatTheFullRedrawShowsWhicheverFigureIsCurrent
   for (int i = 0; i < 1500 && !script.failed; ++i) script.Step(twins, 250);
   // The pointer's moves were repaired from the composite.
   EXPECT_GT(twins.Bounded().editor.LayerStores(), stores + 200);
+}
+
+// An editor's state kept apart and gone back to, as undo does.
+struct Kept {
+  HeadlessDisplay display;
+  Graph graph{display};
+  ScriptedKeyboard keyboard;
+  FakeMouseDriver mouse;
+  RecordingConsole console;
+  ScriptedRandom random;
+  Editor editor{EditorPlatform{graph, keyboard, mouse, console, random}};
+
+  explicit Kept(const EditorHarness& h) {
+    graph.CopyStateFrom(h.graph);
+    editor.CopyStateFrom(h.editor);
+    random = h.random;
+  }
+  void RestoreInto(EditorHarness& h) const {
+    h.graph.CopyStateFrom(graph);
+    h.editor.CopyStateFrom(editor);
+    h.random = random;
+  }
+};
+
+// Over 500 crowded figures the redraws after a background change, after a kept state is gone
+// back to and of Tab onto the oldest figures repair from what they keep, drawing a few
+// figures at most instead of every one that reaches the damage, and show what the full
+// redraw shows.
+TEST(BoundedRedrawTest, CrowdIsRepairedWithoutDrawingItAfterBackgroundChangesAndKeptStates) {
+  constexpr int kFigures = 500;
+  Twins twins;
+  Script script(41);
+  for (int i = 0; i < kFigures && !script.failed; ++i) script.Add(twins);
+  const auto wander = [&](int passes) {
+    for (int i = 0; i < passes && !script.failed; ++i)
+      script.Mouse(twins, 0, 320 + script.U(-40, 40), 240 + script.U(-40, 40));
+  };
+  // Long enough for anything the redraw keeps to be made.
+  wander(200);
+  const auto calls_of = [&](const std::function<void()>& step) {
+    const std::uint64_t before = twins.Bounded().graph.DrawCalls();
+    step();
+    return twins.Bounded().graph.DrawCalls() - before;
+  };
+  for (int round = 0; round < 6 && !script.failed; ++round) {
+    SCOPED_TRACE(round);
+    // A selected figure among them, whose look the background changes.
+    script.Key(twins, kKeyTab);
+    script.Key(twins, 'b');
+    EXPECT_LT(calls_of([&] { wander(1); }), 40u);
+    Kept bounded(twins.Bounded()), full(twins.Full());
+    wander(20);
+    script.Key(twins, 'b');
+    script.Extended(twins, kScanDel);
+    script.Add(twins);
+    script.Extended(twins, kScanRight);
+    script.Key(twins, kKeyTab);
+    bounded.RestoreInto(twins.Bounded());
+    full.RestoreInto(twins.Full());
+    EXPECT_LT(calls_of([&] { wander(1); }), 40u);
+    // The whole screen repaired: the figures added after the kept state must be gone.
+    script.Key(twins, 'b');
+    wander(5);
+  }
+  // Tab onto the oldest: each pass recolours two figures and draws no other.
+  while (twins.Bounded().CurrentIndex() < kFigures - 40 && !script.failed)
+    script.Key(twins, kKeyTab);
+  for (int i = 0; i < 30 && !script.failed; ++i)
+    EXPECT_LT(calls_of([&] { script.Key(twins, kKeyTab); }), 40u);
 }
 
 }  // namespace

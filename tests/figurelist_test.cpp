@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/std_random.h"
 #include "tests/support/surface_helpers.h"
 
 namespace figedit {
@@ -356,6 +357,33 @@ TEST_F(FigureListTest, NotesTheEntriesThatMayHaveChanged) {
   }
   EXPECT_TRUE(list.TakeChanges().Overflow);
   EXPECT_FALSE(list.TakeChanges().Overflow);
+}
+
+// The index's copy of each entry's box follows the figure through Add, Reindex and a copy
+// of the list; a deleted entry's node is no longer answered for.
+TEST_F(FigureListTest, IndexedBoxIsTheFiguresBoxAsLastTold) {
+  for (int i = 0; i < 3; ++i) AddLineAt(i * 10, 1);
+  for (ListNode* n = list.Head(); n != nullptr; n = n->Next.get()) {
+    const ScreenRect* box = list.IndexedBox(n);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(*box, n->Fig->Box());
+  }
+  Figure& f = *list.GetPos()->Fig;
+  f.X = static_cast<std::int16_t>(f.X + 40);
+  f.W = static_cast<std::int16_t>(f.W + 7);
+  EXPECT_NE(*list.IndexedBox(list.GetPos()), f.Box()) << "not told yet";
+  list.Reindex(list.GetPos());
+  EXPECT_EQ(*list.IndexedBox(list.GetPos()), f.Box());
+
+  StdRandom other_random(5);
+  FigureList copy(g, other_random);
+  copy.CopyFrom(list);
+  for (ListNode* n = copy.Head(); n != nullptr; n = n->Next.get()) {
+    ASSERT_NE(copy.IndexedBox(n), nullptr);
+    EXPECT_EQ(*copy.IndexedBox(n), n->Fig->Box());
+  }
+  // A node of another list is not one of this index's.
+  EXPECT_EQ(list.IndexedBox(copy.Head()), nullptr);
 }
 
 }  // namespace
