@@ -117,6 +117,14 @@ int RunDrawing(const CommandLine& options) {
   });
 
   DrawingEditor drawing({sdl, sdl, sdl, console, &sdl}, history);
+  // The window rims the editor's pointer square where the picture around it is as light, as
+  // in a run without a drawing.
+  sdl.SetPointerSquare([&drawing]() -> std::optional<PointerSquare> {
+    const Editor* editor = drawing.BuiltEditor();
+    const RectFigure* square = editor != nullptr ? editor->Cursor() : nullptr;
+    if (square == nullptr) return std::nullopt;
+    return PointerSquare{square->Box(), square->Color};
+  });
   sdl.TakeHistoryKeys(true);
   sdl.SetBreakHandler([&] {
     drawing.Finish();
