@@ -42,11 +42,7 @@ std::string KeptTitle(const std::string& path) {
 }  // namespace
 
 bool KeepingOn(const CommandLine& options) {
-  if (options.NoKeep) return false;
-  const char* value = std::getenv("FIGEDIT_KEEP");
-  if (value == nullptr) return true;
-  const std::string_view keep = value;
-  return keep != "0" && keep != "no" && keep != "off" && keep != "false";
+  return KeepingAsked(options.NoKeep, std::getenv("FIGEDIT_KEEP"));
 }
 
 int RunKeptSession(const CommandLine& options) {

@@ -10,7 +10,7 @@
 namespace figedit {
 
 // Whether a run without a drawing keeps its session: not with --no-keep, nor with
-// FIGEDIT_KEEP set to 0, no, off or false.
+// FIGEDIT_KEEP set to 0, no, off or false (KeepingAsked).
 bool KeepingOn(const CommandLine& options);
 
 // figedit without a drawing: the session drawn in a new drawing in the state folder (or, when

@@ -85,6 +85,16 @@ std::string KeptSessions::NewName(const std::tm& local, const std::vector<std::s
   }
 }
 
+bool KeepingAsked(bool no_keep, const char* keep_variable) {
+  if (no_keep) return false;
+  if (keep_variable == nullptr) return true;
+  std::string value;
+  for (const char* c = keep_variable; *c != '\0' && value.size() < 8; ++c) {
+    value += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+  }
+  return value != "0" && value != "no" && value != "off" && value != "false";
+}
+
 bool ActionScanner::Feed(std::string_view piece) {
   while (!found_ && !piece.empty()) {
     const std::size_t end = piece.find('\n');

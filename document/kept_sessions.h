@@ -53,6 +53,10 @@ class KeptSessions {
   std::vector<KeptFile> removed_;
 };
 
+// Whether a run without a drawing keeps its session: not when --no-keep is given, nor when
+// FIGEDIT_KEEP (its value, null when unset) is 0, no, off or false, in any case.
+bool KeepingAsked(bool no_keep, const char* keep_variable);
+
 // Reads a recording's text piece by piece and tells whether it holds an action: a key, or a
 // mouse line with a button down. A line may be split between pieces.
 class ActionScanner {

@@ -138,6 +138,26 @@ TEST(KeptSessionsTest, ANewSessionTakesTheTimeAndAFreeName) {
   EXPECT_TRUE(KeptSessions::IsSession(KeptSessions::NewName(when, {})));
 }
 
+TEST(KeptSessionsTest, KeepingIsOnUnlessTurnedOff) {
+  struct Case {
+    bool NoKeep;
+    const char* Variable;
+    bool Keeps;
+  };
+  const Case cases[] = {
+      {false, nullptr, true}, {false, "1", true},         {false, "", true},
+      {false, "yes", true},   {false, "00", true},        {false, "0", false},
+      {false, "no", false},   {false, "NO", false},       {false, "off", false},
+      {false, "Off", false},  {false, "false", false},    {true, nullptr, false},
+      {true, "1", false},     {false, "falsehood", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "--no-keep " << c.NoKeep << ", FIGEDIT_KEEP="
+                                    << (c.Variable != nullptr ? c.Variable : "(unset)"));
+    EXPECT_EQ(KeepingAsked(c.NoKeep, c.Variable), c.Keeps);
+  }
+}
+
 struct ScanCase {
   const char* What;
   std::vector<std::string> Pieces;

@@ -198,8 +198,8 @@ TEST(PngTest, AThumbnailFitsItsBoxAndAveragesThePixelsUnderEach) {
     int size, width, height;
   };
   // Never made larger than the screen; the height keeps the screen's 4:3.
-  const Case cases[] = {{128, 128, 96}, {256, 256, 192}, {64, 64, 48}, {1, 1, 1},
-                        {3, 3, 2},     {640, 640, 480}, {1024, 640, 480}};
+  const Case cases[] = {{128, 128, 96}, {256, 256, 192}, {64, 64, 48},    {1, 1, 1},
+                        {3, 3, 2},      {640, 640, 480}, {1024, 640, 480}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size);
     int width = 0;
