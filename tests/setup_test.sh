@@ -84,7 +84,7 @@ for p in googletest libgtest-dev libbenchmark-dev xvfb emscripten lintian; do no
 grep -q '^sudo' "$work/running.calls" && fail running "root ran sudo"
 
 run testing -- --test; expect testing 0
-for p in libsdl2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool emscripten dpkg-dev lintian; do
+for p in libsdl2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool emscripten dpkg-dev lintian appstream shared-mime-info xdg-utils libfile-mimeinfo-perl; do
   installs testing " $p( |$)"
 done
 
