@@ -248,8 +248,8 @@ std::string UsageText() {
        figedit [--scale N] --continue
        figedit [--scale N] [--record FILE]
        figedit [--scale N] --replay FILE
-       figedit (DRAWING | --continue | --replay FILE) [--png OUT.png [--thumbnail SIZE]]
-               [--svg OUT.svg]
+       figedit (DRAWING | --continue | --replay FILE)
+               [--png OUT.png [--thumbnail SIZE]] [--svg OUT.svg]
        figedit --list-kept
        figedit --help | --version
 
