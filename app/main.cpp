@@ -1,5 +1,6 @@
 // The figedit program: the command line (help, version, the window's scale, recording a run,
-// replaying one, a drawing, exporting pictures), handed to the run it asks for.
+// replaying one, a drawing, the kept sessions, exporting pictures), handed to the run it asks
+// for.
 #include <iostream>
 #include <new>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "document/drawing_session.h"
+#include "document/kept_run.h"
 #include "editor/command_line.h"
 #include "platform/console/terminal_console.h"
 #include "platform/exit_codes.h"
@@ -53,9 +55,13 @@ int Run(const CommandLine& options) {
       case LoadResult::Refused:
         return kExitBadRecording;
     }
-    if (exporting) return ReplayToFiles(recording, options.PngPath, options.SvgPath);
+    if (exporting) {
+      return ReplayToFiles(recording, options.PngPath, options.SvgPath, options.Thumbnail);
+    }
     return RunInWindow(options, &recording);
   }
+  // A plain run is kept as a drawing of its own; a --record run is the recording it writes.
+  if (options.RecordPath.empty() && KeepingOn(options)) return RunKeptSession(options);
   return RunInWindow(options, nullptr);
 }
 
@@ -78,6 +84,9 @@ int main(int argc, char** argv) {
     std::cout << VersionText();
     return kExitOk;
   }
+
+  if (options.ListKept) return ListKeptSessions(std::cout, std::cerr);
+  if (options.Continue && !FindNewestKept(options, std::cerr)) return kExitNoInput;
 
   try {
     return Run(options);

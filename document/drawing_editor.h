@@ -55,6 +55,8 @@ class DrawingEditor {
   void Finish();
 
   Editor& GetEditor() { return *editor_; }
+  // The editor, or none before it is first built.
+  const Editor* BuiltEditor() const { return editor_.get(); }
   Graph& GetGraph() { return *graph_; }
   std::uint32_t Passes() const { return clock_.Pass; }
   // Whether the drawing's pass numbers are near their end, where a recording's passes would

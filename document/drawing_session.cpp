@@ -31,13 +31,15 @@ std::string DrawingName(const std::string& path) {
 }  // namespace
 
 int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
-                  const std::string& svg_path) {
+                  const std::string& svg_path, int thumbnail) {
   bool written = true;
   std::string write_error;
   std::string failed_path;
   ReplayOptions options;
   options.AtEnd = [&](const Editor& editor, const Graph& surface) {
-    if (!png_path.empty() && !WritePng(surface, png_path, write_error)) {
+    if (!png_path.empty() &&
+        !(thumbnail > 0 ? WriteThumbnailPng(surface, thumbnail, png_path, write_error)
+                        : WritePng(surface, png_path, write_error))) {
       written = false;
       failed_path = png_path;
       return;
@@ -98,7 +100,8 @@ int RunDrawing(const CommandLine& options) {
   } else if (file.ReadOnly()) {
     read_only = "the file cannot be written";
   }
-  const std::string name = DrawingName(options.DrawingPath);
+  const std::string name =
+      options.DrawingTitle.empty() ? DrawingName(options.DrawingPath) : options.DrawingTitle;
   sdl.SetStatus(read_only.empty() ? name : name + " (read-only: " + read_only + ")");
   file.SetFailureHandler([&] {
     history.Detach();
@@ -114,6 +117,14 @@ int RunDrawing(const CommandLine& options) {
   });
 
   DrawingEditor drawing({sdl, sdl, sdl, console, &sdl}, history);
+  // The window rims the editor's pointer square where the picture around it is as light, as
+  // in a run without a drawing.
+  sdl.SetPointerSquare([&drawing]() -> std::optional<PointerSquare> {
+    const Editor* editor = drawing.BuiltEditor();
+    const RectFigure* square = editor != nullptr ? editor->Cursor() : nullptr;
+    if (square == nullptr) return std::nullopt;
+    return PointerSquare{square->Box(), square->Color};
+  });
   sdl.TakeHistoryKeys(true);
   sdl.SetBreakHandler([&] {
     drawing.Finish();
@@ -135,7 +146,8 @@ int RunDrawing(const CommandLine& options) {
   }
   if (!file.ReadOnly()) file.Begin();
   drawing.SetPassesUsedUpHandler([&] {
-    if (!file.ReadOnly()) file.Stop("it has used up its pass numbers; export it with --png or --svg");
+    if (!file.ReadOnly())
+      file.Stop("it has used up its pass numbers; export it with --png or --svg");
   });
   while (drawing.Turn()) drawing.GetGraph().WaitForInput();
   drawing.Finish();

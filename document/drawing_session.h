@@ -14,8 +14,9 @@ namespace figedit {
 int RunDrawing(const CommandLine& options);
 
 // --png OUT.png and --svg OUT.svg of a replay or a drawing: no window, as fast as it goes.
-// Either path may be empty. The program's exit code.
+// Either path may be empty; a thumbnail size above 0 scales the PNG down to fit it. The
+// program's exit code.
 int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
-                  const std::string& svg_path);
+                  const std::string& svg_path, int thumbnail = 0);
 
 }  // namespace figedit

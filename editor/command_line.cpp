@@ -13,7 +13,19 @@ namespace figedit {
 
 namespace {
 
-enum class Option { Help, Version, Scale, Record, Replay, Png, Svg };
+enum class Option {
+  Help,
+  Version,
+  Scale,
+  Record,
+  Replay,
+  Png,
+  Svg,
+  Continue,
+  ListKept,
+  NoKeep,
+  Thumbnail
+};
 
 struct OptionInfo {
   std::string_view Name;
@@ -22,11 +34,26 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"--help", Option::Help, false},       {"-h", Option::Help, false},
-    {"--version", Option::Version, false}, {"--scale", Option::Scale, true},
-    {"--record", Option::Record, true},    {"--replay", Option::Replay, true},
-    {"--png", Option::Png, true},          {"--svg", Option::Svg, true},
+    {"--help", Option::Help, false},
+    {"-h", Option::Help, false},
+    {"--version", Option::Version, false},
+    {"--scale", Option::Scale, true},
+    {"--record", Option::Record, true},
+    {"--replay", Option::Replay, true},
+    {"--png", Option::Png, true},
+    {"--svg", Option::Svg, true},
+    {"--continue", Option::Continue, false},
+    {"--list-kept", Option::ListKept, false},
+    {"--no-keep", Option::NoKeep, false},
+    {"--thumbnail", Option::Thumbnail, true},
 };
+
+// A whole number from low to high, all of value.
+bool ParseWhole(std::string_view value, int low, int high, int& number) {
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, number);
+  return !value.empty() && ec == std::errc() && ptr == end && number >= low && number <= high;
+}
 
 // The one argument that is not an option: the drawing to open.
 bool SetDrawing(std::string_view value, std::string& path, std::string& error) {
@@ -123,9 +150,7 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
           return false;
         }
         int scale = 0;
-        const char* end = value.data() + value.size();
-        const auto [ptr, ec] = std::from_chars(value.data(), end, scale);
-        if (value.empty() || ec != std::errc() || ptr != end || scale < 1 || scale > kMaxScale) {
+        if (!ParseWhole(value, 1, kMaxScale, scale)) {
           error = "--scale " + Quoted(value) + ": give a whole number from 1 to " +
                   std::to_string(kMaxScale);
           return false;
@@ -146,7 +171,50 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
       case Option::Svg:
         if (!SetPath("--svg", value, parsed.SvgPath, error)) return false;
         break;
+      case Option::Continue:
+        parsed.Continue = true;
+        break;
+      case Option::ListKept:
+        parsed.ListKept = true;
+        break;
+      case Option::NoKeep:
+        parsed.NoKeep = true;
+        break;
+      case Option::Thumbnail:
+        if (parsed.Thumbnail != 0) {
+          error = "--thumbnail is given twice";
+          return false;
+        }
+        if (!ParseWhole(value, 1, kMaxThumbnail, parsed.Thumbnail)) {
+          error = "--thumbnail " + Quoted(value) + ": give a size in pixels from 1 to " +
+                  std::to_string(kMaxThumbnail);
+          return false;
+        }
+        break;
     }
+  }
+
+  if (parsed.ListKept &&
+      (parsed.Continue || parsed.Scale != 0 || !parsed.DrawingPath.empty() ||
+       !parsed.RecordPath.empty() || !parsed.ReplayPath.empty() || !parsed.PngPath.empty() ||
+       !parsed.SvgPath.empty() || parsed.Thumbnail != 0)) {
+    error = "--list-kept lists the kept sessions and takes no other option but --no-keep";
+    return false;
+  }
+  if (parsed.Continue && !parsed.DrawingPath.empty()) {
+    error = "--continue opens the newest kept session: it cannot be used with a drawing";
+    return false;
+  }
+  if (parsed.Continue && (!parsed.RecordPath.empty() || !parsed.ReplayPath.empty())) {
+    error = std::string(
+                "--continue opens a drawing, which is recorded as it is drawn: it cannot "
+                "be used with ") +
+            (parsed.RecordPath.empty() ? "--replay" : "--record");
+    return false;
+  }
+  if (parsed.Thumbnail != 0 && parsed.PngPath.empty()) {
+    error = "--thumbnail needs --png OUT.png: it scales the picture written there";
+    return false;
   }
 
   if (!parsed.RecordPath.empty() && !parsed.ReplayPath.empty()) {
@@ -158,11 +226,12 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
             (parsed.RecordPath.empty() ? "--replay" : "--record");
     return false;
   }
-  if (!parsed.PngPath.empty() && parsed.ReplayPath.empty() && parsed.DrawingPath.empty()) {
+  const bool has_drawing = !parsed.DrawingPath.empty() || parsed.Continue;
+  if (!parsed.PngPath.empty() && parsed.ReplayPath.empty() && !has_drawing) {
     error = "--png needs --replay FILE or a drawing: it writes the last picture of a replay";
     return false;
   }
-  if (!parsed.SvgPath.empty() && parsed.ReplayPath.empty() && parsed.DrawingPath.empty()) {
+  if (!parsed.SvgPath.empty() && parsed.ReplayPath.empty() && !has_drawing) {
     error = "--svg needs --replay FILE or a drawing: it writes the figures of its last picture";
     return false;
   }
@@ -199,29 +268,42 @@ std::string EditorKeysHelp() {
 }  // namespace
 
 std::string UsageText() {
-  return R"(Usage: figedit [--scale N] [DRAWING]
+  return R"(Usage: figedit [--scale N] [--no-keep] [DRAWING]
+       figedit [--scale N] --continue
        figedit [--scale N] [--record FILE]
        figedit [--scale N] --replay FILE
-       figedit (DRAWING | --replay FILE) [--png OUT.png] [--svg OUT.svg]
+       figedit (DRAWING | --continue | --replay FILE)
+               [--png OUT.png [--thumbnail SIZE]] [--svg OUT.svg]
+       figedit --list-kept
        figedit --help | --version
 
 A figure editor: lines, rectangles, circles and elliptical arcs in 16 colours, in a
 640 x 480 window.
 
-A DRAWING is a file that keeps everything drawn in it as it is drawn: it opens
-where it was left, and Ctrl+Z and Ctrl+Y undo and redo. A new one is made when
-there is no such file. It is a recording, which --replay replays too.
+A DRAWING (picture.figedit) is a file that keeps everything drawn in it as it is
+drawn: it opens where it was left, and Ctrl+Z and Ctrl+Y undo and redo. A new one
+is made when there is no such file. It is a recording, which --replay replays too.
+
+Without a DRAWING (and without --record or --replay) the session is kept all the
+same, as a drawing in $XDG_STATE_HOME/figedit (~/.local/state/figedit; on Windows
+%LOCALAPPDATA%\figedit): the last ten sessions in which something was drawn stay
+there. --no-keep, or FIGEDIT_KEEP=0 in the environment, keeps nothing.
 
 Options:
   --scale N        start with the window N times 640 x 480 (1 to 8), or as large
                    as fits the screen; default: the largest at most two thirds
                    of the screen
+  --continue       open the newest kept session as the drawing, to go on with it
+  --list-kept      list the kept sessions, newest first: date, size and file
+  --no-keep        keep nothing of a session without a DRAWING
   --record FILE    write the run to FILE: the random seed and every key and mouse
                    state the editor reads, to replay or to attach to a bug report
   --replay FILE    run the editor on the inputs recorded in FILE, in a window,
                    which stays on the last picture until Esc or a close
   --png OUT.png    with a drawing or --replay: no window; replay as fast as
                    possible and write the last picture the run showed to OUT.png
+  --thumbnail SIZE with --png: the picture scaled down to fit SIZE x SIZE pixels
+                   (1 to 4096; never larger than 640 x 480), for file managers
   --svg OUT.svg    the same, but write the figures as vectors in SVG (not the
                    traces that erasing left)
   -h, --help       show this help and exit
@@ -250,7 +332,7 @@ Exit codes:
   3    the display went away while figedit ran
   64   the command line cannot be used
   65   the recording (or drawing) is not one figedit can replay
-  66   the recording (or drawing) cannot be read
+  66   the recording (or drawing) cannot be read; no kept session to continue
   71   out of memory
   73   the recording, the drawing or the picture cannot be written (completely)
   255  Ctrl+Break

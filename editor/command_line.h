@@ -11,6 +11,8 @@
 namespace figedit {
 
 inline constexpr int kMaxScale = 8;
+// --thumbnail SIZE: the largest box asked for (the picture is never made larger than it is).
+inline constexpr int kMaxThumbnail = 4096;
 
 struct CommandLine {
   bool Help = false;
@@ -21,6 +23,13 @@ struct CommandLine {
   std::string PngPath;      // --png: replay without a window and write the last picture
   std::string SvgPath;      // --svg: the same, writing the last picture's figures as SVG
   std::string DrawingPath;  // the drawing to open (or start), recorded as it is drawn
+  bool Continue = false;    // --continue: open the newest kept session as the drawing
+  bool ListKept = false;    // --list-kept: list the kept sessions and exit
+  bool NoKeep = false;      // --no-keep: a run without a drawing keeps nothing
+  int Thumbnail = 0;        // --thumbnail SIZE: the --png picture scaled to fit SIZE x SIZE
+  // Not an option: what the window's title says of the drawing instead of its name (a kept
+  // session says where it is kept).
+  std::string DrawingTitle;
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason, when they

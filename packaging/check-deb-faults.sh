@@ -21,6 +21,12 @@ faults=(
   "a changelog of another version|gunzip $share/doc/figedit/changelog.gz && sed -i '1s/(.*)/(0.9)/' $share/doc/figedit/changelog && gzip -9n $share/doc/figedit/changelog"
   "a group-writable folder|chmod 775 $share/doc/figedit"
   "a group-writable manual page|chmod 664 $share/man/man1/figedit.1.gz"
+  "a desktop entry that opens no drawing|sed -i 's/^Exec=figedit %f/Exec=figedit/' $share/applications/figedit.desktop"
+  "no MIME type|rm $share/mime/packages/figedit.xml"
+  "a MIME type without the first line|sed -i '/<magic/,/<\\/magic>/d' $share/mime/packages/figedit.xml"
+  "a thumbnailer that writes the whole picture|sed -i 's/--thumbnail %s //' $share/thumbnailers/figedit.thumbnailer"
+  "an invalid AppStream entry|sed -i 's/<summary>.*<\\/summary>//' $share/metainfo/io.github.figedit.metainfo.xml"
+  "no bash completion|rm $share/bash-completion/completions/figedit"
   "SDL2 missing from Depends|sed -i 's/libsdl2-2.0-0[^,]*, *//; s/, *libsdl2-2.0-0[^,]*//' DEBIAN/control"
 )
 

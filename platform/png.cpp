@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
@@ -20,8 +21,8 @@ namespace {
 struct PaletteImage {
   int width;
   int height;
-  const std::uint8_t* pixels;  // width * height colour numbers, row by row
-  const png_color* palette;    // 16 entries
+  const std::uint8_t* pixels;  // width * height colour numbers, row by row (or RGB triples)
+  const png_color* palette;    // 16 entries; nullptr for an RGB image
 };
 
 using Bytes = std::string;
@@ -56,13 +57,15 @@ bool Encode(const PaletteImage& image, Bytes& out) {
   }
   png_set_write_fn(png, &out, &Append, &FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               static_cast<png_uint_32>(image.height), 8,
+               image.palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, image.palette, 16);
+  if (image.palette != nullptr) png_set_PLTE(png, info, image.palette, 16);
+  const std::ptrdiff_t row_bytes = image.palette != nullptr ? image.width : image.width * 3;
   png_set_compression_level(png, 9);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels + static_cast<std::ptrdiff_t>(y) * image.width);
+    png_write_row(png, image.pixels + static_cast<std::ptrdiff_t>(y) * row_bytes);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -98,6 +101,58 @@ bool EncodePng(const Graph& surface, int x, int y, int w, int h, std::string& pn
 bool WritePng(const Graph& surface, const std::string& path, std::string& error) {
   std::string png;
   if (!EncodePng(surface, 0, 0, kScreenWidth, kScreenHeight, png)) {
+    error = "out of memory";
+    return false;
+  }
+  return WriteFileReplacing(path, png, error);
+}
+
+void ThumbnailSize(int size, int& width, int& height) {
+  width = std::min(size, kScreenWidth);
+  height = std::max(1, (width * kScreenHeight + kScreenWidth / 2) / kScreenWidth);
+}
+
+bool EncodeThumbnailPng(const Graph& surface, int size, std::string& png) {
+  if (size < 1) return false;
+  int width = 0;
+  int height = 0;
+  ThumbnailSize(size, width, height);
+  const Palette shown = surface.ShownPalette();
+  const Graph::Framebuffer& screen = surface.Pixels();
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  // Each pixel the mean of the screen's pixels under it, so thin lines stay as faint lines.
+  for (int y = 0; y < height; ++y) {
+    const int top = y * kScreenHeight / height;
+    const int bottom = std::max(top + 1, (y + 1) * kScreenHeight / height);
+    for (int x = 0; x < width; ++x) {
+      const int left = x * kScreenWidth / width;
+      const int right = std::max(left + 1, (x + 1) * kScreenWidth / width);
+      std::uint32_t sum[3] = {0, 0, 0};
+      for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+          const Rgb& colour = shown[screen[static_cast<std::size_t>(row) * kScreenWidth +
+                                           static_cast<std::size_t>(column)] &
+                                    0x0F];
+          sum[0] += colour.R;
+          sum[1] += colour.G;
+          sum[2] += colour.B;
+        }
+      }
+      const auto count = static_cast<std::uint32_t>((bottom - top) * (right - left));
+      for (const std::uint32_t channel : sum) {
+        pixels.push_back(static_cast<std::uint8_t>((channel + count / 2) / count));
+      }
+    }
+  }
+  png.clear();
+  return Encode({width, height, pixels.data(), nullptr}, png);
+}
+
+bool WriteThumbnailPng(const Graph& surface, int size, const std::string& path,
+                       std::string& error) {
+  std::string png;
+  if (!EncodeThumbnailPng(surface, size, png)) {
     error = "out of memory";
     return false;
   }

@@ -2,7 +2,8 @@
 # Builds figedit in build-deb/ as Debian builds packages, checks what cmake --install puts in
 # place and that its desktop entry starts it in a window (on Xvfb), makes the Debian package
 # and checks what it holds and depends on, checks that those checks catch broken packages, and
-# runs lintian. Needs dpkg-dev, lintian, desktop-file-utils, file, man-db, Xvfb, xdotool and
+# runs lintian. Needs dpkg-dev, lintian, desktop-file-utils, file, man-db, appstream,
+# shared-mime-info, xdg-utils, libfile-mimeinfo-perl, Xvfb, xdotool and
 # x11-utils (scripts/setup.sh --test).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -29,8 +29,11 @@ test_packages=(
   clang                                 # fuzzers: libFuzzer, ASan and UBSan of clang (with its
                                         # runtime, below)
   # The Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to make it,
-  # lintian checks it, and its desktop entry, icons and manual page are checked.
+  # lintian checks it, and its desktop entry, icons and manual page are checked; so are its
+  # AppStream entry and its MIME type, through xdg-mime (which asks mimetype) in a scratch
+  # MIME database.
   dpkg-dev lintian desktop-file-utils file man-db
+  appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   # The Windows build: mingw-w64 with POSIX threads, zlib built for it, wine to run its tests
   # and program, NSIS for its installer, zip for its zip; dpkg-dev (above) unpacks the
   # dependencies' Debian sources.

@@ -285,11 +285,23 @@ installed="$drive_c/Program Files/figedit"
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\figedit'
 registered() { "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1; }
+classes='HKLM\Software\Classes'
+# .figedit is figedit's drawing, which opens with the installed program.
+associated() {
+  "$wine_run" reg query "$classes\.figedit" /ve 2>/dev/null | grep -q "figedit.drawing" &&
+    "$wine_run" reg query "$classes\figedit.drawing\shell\open\command" /ve 2>/dev/null |
+    tr -d '\r' | grep -qF '"C:\Program Files\figedit\figedit.exe" "%1"'
+}
+associated_at_all() {
+  "$wine_run" reg query "$classes\.figedit" >/dev/null 2>&1 ||
+    "$wine_run" reg query "$classes\figedit.drawing" >/dev/null 2>&1
+}
 check "a silent install puts the program in Program Files" bash -c '
   "$1" "$2" /S && test -f "$3/figedit.exe" -a -f "$3/Uninstall.exe" -a -f "$3/LICENSE.txt"
 ' _ "$wine_run" "$installer" "$installed"
 check "the install makes a Start-menu entry" bash -c 'ls "$1"/*/figedit.lnk' _ "$start_menu"
 check "the install registers its uninstaller" registered
+check "the install makes .figedit drawings open with figedit" associated
 check "the installed program replays to the kept picture" bash -c '
   "$1" "C:\\Program Files\\figedit\\figedit.exe" --replay "$2" --png "$3/installed.png" &&
     cmp "$3/installed.png" "${2%.rec}.png"
@@ -302,9 +314,11 @@ uninstalled() {
     [[ -e $installed ]] || break
     sleep 0.2
   done
-  ! [[ -e $installed ]] && ! ls "$start_menu"/*/figedit.lnk 2>/dev/null && ! registered
+  ! [[ -e $installed ]] && ! ls "$start_menu"/*/figedit.lnk 2>/dev/null && ! registered &&
+    ! associated_at_all
 }
-check "a silent uninstall takes the program, its entry and its registration away" uninstalled
+check "a silent uninstall takes the program, its entry, its registration and .figedit away" \
+  uninstalled
 echo "--- packages: $((SECONDS - start)) s"
 ls -l "$zip" "$installer"
 

@@ -17,9 +17,25 @@ std::vector<std::string_view> Args(const std::vector<const char*>& words) {
   return {words.begin(), words.end()};
 }
 
+// What a parse sets, in the order the table gives it; the kept sessions' options last.
+struct Parsed {
+  bool Help;
+  bool Version;
+  int Scale;
+  std::string RecordPath;
+  std::string ReplayPath;
+  std::string PngPath;
+  std::string SvgPath;
+  std::string DrawingPath;
+  bool Continue = false;
+  bool ListKept = false;
+  bool NoKeep = false;
+  int Thumbnail = 0;
+};
+
 struct Accepted {
   std::vector<const char*> Args;
-  CommandLine Want;
+  Parsed Want;
 };
 
 TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
@@ -57,6 +73,21 @@ TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
        {false, false, 0, "", "", "o.png", "o.svg", "d.fig"}},
       {{"--replay", "run.rec", "--svg", "o.svg"},
        {false, false, 0, "", "run.rec", "", "o.svg", ""}},
+      // The kept sessions: continued (in the window or exported), listed, or not kept.
+      {{"--continue"}, {false, false, 0, "", "", "", "", "", true, false, false, 0}},
+      {{"--continue", "--scale", "2"},
+       {false, false, 2, "", "", "", "", "", true, false, false, 0}},
+      {{"--continue", "--png", "o.png", "--thumbnail=128"},
+       {false, false, 0, "", "", "o.png", "", "", true, false, false, 128}},
+      {{"--list-kept"}, {false, false, 0, "", "", "", "", "", false, true, false, 0}},
+      {{"--list-kept", "--no-keep"}, {false, false, 0, "", "", "", "", "", false, true, true, 0}},
+      {{"--no-keep"}, {false, false, 0, "", "", "", "", "", false, false, true, 0}},
+      {{"--no-keep", "d.figedit"},
+       {false, false, 0, "", "", "", "", "d.figedit", false, false, true, 0}},
+      {{"--thumbnail", "256", "--png", "o.png", "--", "d.figedit"},
+       {false, false, 0, "", "", "o.png", "", "d.figedit", false, false, false, 256}},
+      {{"--replay", "r", "--png", "o.png", "--thumbnail", "4096"},
+       {false, false, 0, "", "r", "o.png", "", "", false, false, false, 4096}},
   };
   for (const Accepted& c : cases) {
     std::string joined;
@@ -74,6 +105,10 @@ TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
     EXPECT_EQ(line.PngPath, c.Want.PngPath);
     EXPECT_EQ(line.SvgPath, c.Want.SvgPath);
     EXPECT_EQ(line.DrawingPath, c.Want.DrawingPath);
+    EXPECT_EQ(line.Continue, c.Want.Continue);
+    EXPECT_EQ(line.ListKept, c.Want.ListKept);
+    EXPECT_EQ(line.NoKeep, c.Want.NoKeep);
+    EXPECT_EQ(line.Thumbnail, c.Want.Thumbnail);
   }
 }
 
@@ -112,6 +147,20 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
       {{"--svg", "o.svg"}, "--svg needs --replay FILE or a drawing"},
       {{"a.fig", "--svg", "o.svg", "--scale", "2"}, "--svg replays without one"},
       {{"a.fig", "--svg", "o.svg", "--svg", "p.svg"}, "--svg is given twice"},
+      {{"--continue", "d.figedit"}, "--continue opens the newest kept session"},
+      {{"--continue", "--record", "r"}, "cannot be used with --record"},
+      {{"--continue", "--replay", "r"}, "cannot be used with --replay"},
+      {{"--continue=yes"}, "--continue takes no value"},
+      {{"--list-kept", "--continue"}, "--list-kept lists the kept sessions"},
+      {{"--list-kept", "d.figedit"}, "--list-kept lists the kept sessions"},
+      {{"--list-kept", "--scale", "2"}, "--list-kept lists the kept sessions"},
+      {{"d.figedit", "--thumbnail", "128"}, "--thumbnail needs --png"},
+      {{"d.figedit", "--png", "o.png", "--thumbnail", "0"}, "from 1 to 4096"},
+      {{"d.figedit", "--png", "o.png", "--thumbnail", "4097"}, "from 1 to 4096"},
+      {{"d.figedit", "--png", "o.png", "--thumbnail", "12x"}, "'12x'"},
+      {{"d.figedit", "--png", "o.png", "--thumbnail", "8", "--thumbnail", "9"},
+       "--thumbnail is given twice"},
+      {{"--continue", "--png", "o.png", "--scale", "2"}, "--png replays without one"},
       // After "--" nothing is an option, and figedit opens one drawing.
       {{"--", "a.fig", "--help"}, "unexpected argument '--help'"},
       {{"a.fig", "--", "b.fig"}, "unexpected argument 'b.fig'"},
@@ -148,10 +197,12 @@ TEST(CommandLineTest, AHugeArgumentIsCutInTheMessage) {
 TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
   const std::string help = UsageText();
   for (const char* part :
-       {"--scale N", "--record FILE",  "--replay FILE", "--png OUT.png", "--svg OUT.svg",
-        "DRAWING",   "Ctrl+Z",         "Ctrl+Y",        "--help",        "--version",
-        "F12",       "F11, Alt+Enter", "Esc",           "Ctrl+Break",    "  64 ",
-        "  65 ",     "  66 ",          "  71 ",         "  73 ",         "  255 "}) {
+       {"--scale N", "--record FILE", "--replay FILE", "--png OUT.png", "--svg OUT.svg", "DRAWING",
+        "Ctrl+Z", "Ctrl+Y", "--help", "--version", "F12", "F11, Alt+Enter", "Esc", "Ctrl+Break",
+        "  64 ", "  65 ", "  66 ", "  71 ", "  73 ", "  255 ",
+        // The kept sessions: where they are and how to keep none; the drawings' extension.
+        "--continue", "--list-kept", "--no-keep", "FIGEDIT_KEEP=0", "--thumbnail SIZE",
+        "~/.local/state/figedit", "$XDG_STATE_HOME/figedit", ".figedit"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);

@@ -172,6 +172,71 @@ TEST(PngTest, AnAreaGivesJustItsPixels) {
   }
 }
 
+// A thumbnail's pixel: the mean of the screen's pixels under it, through the shown palette.
+Rgb MeanUnder(const Graph& g, int left, int top, int right, int bottom) {
+  const Palette shown = g.ShownPalette();
+  unsigned sum[3] = {0, 0, 0};
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const Rgb c = shown[g.GetPixel(x, y) & 0x0F];
+      sum[0] += c.R;
+      sum[1] += c.G;
+      sum[2] += c.B;
+    }
+  }
+  const unsigned n = static_cast<unsigned>((right - left) * (bottom - top));
+  return {static_cast<std::uint8_t>((sum[0] + n / 2) / n),
+          static_cast<std::uint8_t>((sum[1] + n / 2) / n),
+          static_cast<std::uint8_t>((sum[2] + n / 2) / n)};
+}
+
+TEST(PngTest, AThumbnailFitsItsBoxAndAveragesThePixelsUnderEach) {
+  HeadlessDisplay display;
+  Graph g(display);
+  DrawScene(g);
+  struct Case {
+    int size, width, height;
+  };
+  // Never made larger than the screen; the height keeps the screen's 4:3.
+  const Case cases[] = {{128, 128, 96}, {256, 256, 192}, {64, 64, 48},    {1, 1, 1},
+                        {3, 3, 2},      {640, 640, 480}, {1024, 640, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size);
+    int width = 0;
+    int height = 0;
+    ThumbnailSize(c.size, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    const std::string path = TempPath("thumbnail");
+    std::string error;
+    ASSERT_TRUE(WriteThumbnailPng(g, c.size, path, error)) << error;
+    const DecodedPng png = ReadAndRemove(path);
+    ASSERT_EQ(png.width, static_cast<png_uint_32>(c.width));
+    ASSERT_EQ(png.height, static_cast<png_uint_32>(c.height));
+    ASSERT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const Rgb want = MeanUnder(g, x * 640 / c.width, y * 480 / c.height,
+                                   (x + 1) * 640 / c.width, (y + 1) * 480 / c.height);
+        const std::uint8_t* got = png.pixels.data() + (y * c.width + x) * 3;
+        wrong += (got[0] != want.R || got[1] != want.G || got[2] != want.B) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // At 128 each pixel is a 5 x 5 block: the bars of 40 pixels stay 8 pixels of their colour.
+  const std::string path = TempPath("bars");
+  std::string error;
+  ASSERT_TRUE(WriteThumbnailPng(g, 128, path, error));
+  const DecodedPng png = ReadAndRemove(path);
+  const Rgb bar = g.ShownPalette()[4];
+  const std::uint8_t* pixel = png.pixels.data() + (50 * 128 + 4 * 8 + 3) * 3;
+  EXPECT_EQ(pixel[0], bar.R);
+  EXPECT_EQ(pixel[1], bar.G);
+  EXPECT_EQ(pixel[2], bar.B);
+}
+
 TEST(PngTest, AnAreaOffTheScreenIsRefusedAndWritesNothing) {
   HeadlessDisplay display;
   Graph g(display);

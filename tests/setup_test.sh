@@ -85,7 +85,8 @@ grep -q '^sudo' "$work/running.calls" && fail running "root ran sudo"
 
 run testing -- --test; expect testing 0
 for p in libsdl2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool emscripten \
-  chromium chromium-sandbox dpkg-dev lintian; do
+  chromium chromium-sandbox dpkg-dev lintian appstream shared-mime-info xdg-utils \
+  libfile-mimeinfo-perl; do
   installs testing " $p( |$)"
 done
 

@@ -359,6 +359,9 @@ def test_screenshot(program):
         env = dict(x.env, XDG_PICTURES_DIR=pictures)
         app = Figedit(program, x, env=env)
         try:
+            # The title of a session kept in the state folder says where.
+            plain = window_title(app)
+            check(plain.startswith("figedit - kept in "), f"the first title is {plain!r}")
             app.move(560, 120)
             app.keys("r", "e", "b")
             shown = app.settled()
@@ -377,7 +380,7 @@ def test_screenshot(program):
             difference = first_difference(read_png(path), shown)
             check(difference is None, f"the screenshot is not what the window shows: {difference}")
             check(first_difference(app.settled(), shown) is None, "F12 changed the picture")
-            wait_until(lambda: window_title(app) == "figedit", 10, "the title to go back")
+            wait_until(lambda: window_title(app) == plain, 10, "the title to go back")
 
             # A second one in the same second gets a name of its own.
             app.keys("F12", "F12")
@@ -670,6 +673,7 @@ def test_full_screen_refused(program):
         try:
             app = Figedit(program, x)
             try:
+                plain = window_title(app)
                 app.move(560, 120)
                 app.keys("r")
                 at = (500, 350)
@@ -677,7 +681,7 @@ def test_full_screen_refused(program):
                 before = app.settled(lambda p: p.points(WHITE) == pointer_square(*at),
                                      what="a rectangle and the pointer square")
                 for attempt in range(2):
-                    wait_until(lambda: window_title(app) == "figedit", 10,
+                    wait_until(lambda: window_title(app) == plain, 10,
                                f"attempt {attempt}: the plain title")
                     app.keys("F11")
                     wait_until(lambda: "full screen failed" in window_title(app), 10,

@@ -8,6 +8,7 @@ Everything has a time limit, so a test fails instead of hanging.
 import ctypes
 import ctypes.util
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -170,8 +171,12 @@ class XServer:
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # A plain figedit keeps its session in the state folder: a scratch one of the server's,
+        # so no test writes into the home of whoever runs it.
+        self.state_home = tempfile.mkdtemp(prefix="figedit-state-")
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_STATE_HOME=self.state_home)
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("FIGEDIT_KEEP", None)
         if XServer.with_window_manager:
             try:
                 self.window_manager = start_window_manager(self)
@@ -197,6 +202,9 @@ class XServer:
         return int(values["X"]), int(values["Y"])
 
     def close(self):
+        if getattr(self, "state_home", None):
+            shutil.rmtree(self.state_home, ignore_errors=True)
+            self.state_home = None
         if self.window_manager is not None and self.window_manager.poll() is None:
             self.window_manager.terminate()
             self.window_manager.wait(timeout=10)
