@@ -17,7 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/int33.h"
 #include "platform/key_codes.h"
-#include "platform/null_display.h"
+#include "platform/null_ports.h"
 #include "platform/std_random.h"
 #include "replay/recording.h"
 #include "replay/replayer.h"

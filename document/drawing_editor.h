@@ -14,7 +14,7 @@
 
 #include "editor/editor.h"
 #include "platform/graph.h"
-#include "platform/null_display.h"
+#include "platform/null_ports.h"
 #include "platform/ports.h"
 #include "platform/std_random.h"
 #include "replay/history.h"
@@ -93,30 +93,11 @@ class DrawingEditor {
    private:
     Display& live_;
   };
-  // The ports the editor reads, switched between the replay and the live ones.
-  class SwitchKeyboard final : public Keyboard {
-   public:
-    Keyboard* to = nullptr;
-    bool KeyPressed() override { return to->KeyPressed(); }
-    std::uint8_t ReadKey() override { return to->ReadKey(); }
-  };
-  class SwitchMouse final : public MouseDriverPort {
-   public:
-    MouseDriverPort* to = nullptr;
-    FarPointer GetIntVec33() override { return to->GetIntVec33(); }
-    void Int33(MouseRegs& regs) override { to->Int33(regs); }
-    std::uint8_t GetVideoMode() override { return to->GetVideoMode(); }
-  };
   // The recorder's text is not kept: the history keeps the inputs.
   class Discard final : public std::streambuf {
    protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-  };
-  class SilentConsole final : public Console {
-   public:
-    void WriteLine(std::string_view) override {}
-    void WaitKey() override {}
   };
 
   // An editor's whole state, kept to go back to: the surface, the random generator, the
@@ -135,17 +116,6 @@ class DrawingEditor {
     std::unique_ptr<Graph> graph;
     std::unique_ptr<StdRandom> random;
     std::unique_ptr<Editor> editor;
-  };
-  class NoKeyboard final : public Keyboard {
-   public:
-    bool KeyPressed() override { return false; }
-    std::uint8_t ReadKey() override { return 0; }
-  };
-  class NoMouse final : public MouseDriverPort {
-   public:
-    FarPointer GetIntVec33() override { return {}; }
-    void Int33(MouseRegs&) override {}
-    std::uint8_t GetVideoMode() override { return 0; }
   };
   // Keeps the editor's state now, after `inputs` inputs, dropping older ones beyond the
   // memory bound.
@@ -173,9 +143,10 @@ class DrawingEditor {
   LivePorts live_;
   History& history_;
   QuietDisplay display_;
-  SwitchKeyboard keyboard_;
-  SwitchMouse mouse_;
-  SilentConsole silent_;
+  // The ports the editor reads, switched between the replay and the live ones.
+  ForwardingKeyboard keyboard_;
+  ForwardingMouse mouse_;
+  NullConsole silent_;
   Discard discard_;
   std::ostream discarded_{&discard_};
   PassClock clock_;
@@ -186,8 +157,8 @@ class DrawingEditor {
   std::unique_ptr<Graph> graph_;
   std::unique_ptr<Editor> editor_;
   bool finished_ = false;
-  NoKeyboard no_keyboard_;
-  NoMouse no_mouse_;
+  NullKeyboard no_keyboard_;
+  NullMouse no_mouse_;
   NullDisplay no_display_;
   std::vector<std::unique_ptr<Snapshot>> snapshots_;  // by Inputs, ascending
   std::size_t snapshot_bytes_ = 0;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/null_display.h"
+#include "platform/null_ports.h"
 
 namespace figedit {
 

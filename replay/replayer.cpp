@@ -3,19 +3,13 @@
 #include <memory>
 
 #include "editor/editor.h"
-#include "platform/null_display.h"
+#include "platform/null_ports.h"
 #include "platform/std_random.h"
 
 namespace figedit {
 
 namespace {
 
-// Start-up failures of a replayed run go nowhere: the caller reports the exit code.
-class NoConsole final : public Console {
- public:
-  void WriteLine(std::string_view) override {}
-  void WaitKey() override {}
-};
 
 std::size_t Index(InputKind kind) {
   return static_cast<std::size_t>(kind);
@@ -217,7 +211,7 @@ ReplayResult ReplayHeadless(RecordingSource& source, const RecordingSummary& sum
     mouse = recording_mouse.get();
   }
   NullDisplay display;
-  NoConsole console;
+  NullConsole console;
   StdRandom random(summary.Seed);
   // The framebuffer is large: off the stack.
   const auto surface = std::make_unique<Graph>(display);

@@ -11,13 +11,15 @@ set -uo pipefail
 layers=(
   "platform/raster"
   "platform"
-  "platform/console platform/headless platform/sdl platform/web"
   "geometry mouse"
   "figures"
   "figurelist"
   "editor"
   "replay"
   "document"
+  # The hosts sit above the whole core, which never includes one; only what wires them in
+  # (app/, the page, the tests) does.
+  "platform/console platform/headless platform/sdl platform/web"
   "app web web/replay packaging/icon"
   "packaging/windows"
   "tests/support"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/check-includes.sh on small trees: includes within the layers pass; one that reaches
-# up, one beside its folder's layer, one into a folder of no layer and a folder of no layer
+# up, one beside its folder's layer, a core folder including a host, one into a folder of no layer and a folder of no layer
 # each fail, naming the file and line.
 set -uo pipefail
 
@@ -46,6 +46,12 @@ expect beside 1 'geometry/hit_test.cpp:1: includes "mouse/mouse_driver.h": mouse
 
 tree unknown_target "${base[@]}" "editor/more.cpp=\\n#include \"vendor/lib.h\""
 expect unknown_target 1 'editor/more.cpp:2: includes "vendor/lib.h", from vendor/, a folder in no layer'
+
+# The core never includes a host: the window's adapter is wired in by app/ alone.
+tree core_host "${base[@]}" "platform/sdl/sdl_platform.h=#include \"editor/editor.h\"" \
+  "app/main.cpp=#include \"platform/sdl/sdl_platform.h\"" \
+  "figures/figure.cpp=#include \"platform/sdl/sdl_platform.h\""
+expect core_host 1 'figures/figure.cpp:1: includes "platform/sdl/sdl_platform.h": platform/sdl/ lies above figures/'
 
 tree new_folder "${base[@]}" "plugins/plugin.cpp=#include \"editor/editor.h\""
 expect new_folder 1 "plugins/plugin.cpp: its folder plugins/ has no layer"

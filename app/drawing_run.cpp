@@ -1,4 +1,4 @@
-#include "document/drawing_session.h"
+#include "app/drawing_run.h"
 
 #include <iostream>
 #include <vector>
@@ -16,7 +16,7 @@
 #include "replay/history.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
-#include "replay/session.h"
+#include "app/window_run.h"
 
 namespace figedit {
 

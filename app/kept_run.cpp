@@ -1,4 +1,4 @@
-#include "document/kept_run.h"
+#include "app/kept_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/drawing_session.h"
+#include "app/drawing_run.h"
 #include "document/kept_sessions.h"
 #include "platform/exit_codes.h"
 #include "platform/locked_file_os.h"
@@ -15,7 +15,7 @@
 #include "platform/safe_file_os.h"
 #include "platform/screenshot.h"
 #include "platform/state_folder_os.h"
-#include "replay/session.h"
+#include "app/window_run.h"
 
 namespace figedit {
 

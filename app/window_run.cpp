@@ -1,4 +1,4 @@
-#include "replay/session.h"
+#include "app/window_run.h"
 
 #include <chrono>
 #include <cstdlib>
