@@ -995,3 +995,82 @@ TEST(DrawingSvgTest, AFigureOfNoSizeShowsThePixelsThePictureShows) {
 
 }  // namespace
 }  // namespace figedit
+
+namespace figedit {
+namespace {
+
+// An arc's SVG path takes the long way round exactly when it spans more than 180 degrees;
+// a selected figure is white except in Color mode, where it keeps its colour.
+TEST(DrawingSvgTest, ArcsEitherSideOfAHalfAndTheSelectedColour) {
+  const struct {
+    std::uint16_t Start, End;
+    const char* Flags;  // SVG's large-arc and sweep flags
+  } arcs[] = {{0, 179, " 0 0 0 "}, {0, 180, " 0 0 0 "}, {0, 181, " 0 1 0 "}, {90, 271, " 0 1 0 "}};
+  for (const auto& a : arcs) {
+    SCOPED_TRACE(std::to_string(a.Start) + " to " + std::to_string(a.End));
+    EllipseFigure arc(300, 200, 10, 2);
+    arc.StartAngle = a.Start;
+    arc.EndAngle = a.End;
+    const std::string svg = arc.Svg("#00aa00");
+    EXPECT_NE(svg.find(a.Flags), std::string::npos) << svg;
+  }
+  HeadlessDisplay display;
+  Graph graph(display);
+  ScriptedRandom random({0, 0, 0});
+  FigureList list(graph, random);
+  ASSERT_TRUE(list.Add(kRectKind, 4));  // red
+  Figure* rect = nullptr;
+  std::uint8_t kind = 0;
+  ASSERT_TRUE(list.GetCurrent(rect, kind));
+  rect->Selected = true;
+  rect->ModifType = kMoveMode;
+  EXPECT_NE(DrawingSvg(list, graph).find("stroke=\"#ffffff\""), std::string::npos);
+  rect->ModifType = kColorMode;
+  EXPECT_NE(DrawingSvg(list, graph).find("stroke=\"#aa0000\""), std::string::npos);
+  rect->Selected = false;
+  rect->ModifType = kSizeMode;
+  EXPECT_NE(DrawingSvg(list, graph).find("stroke=\"#aa0000\""), std::string::npos);
+}
+
+// An action right after an undo, with no pointer move between, drops what was undone: there
+// is nothing to redo, in the session and when the drawing is read back.
+TEST(HistoryTest, AnActionRightAfterAnUndoLeavesNothingToRedo) {
+  History history(1);
+  const auto key = [](std::uint32_t pass, std::uint16_t code) {
+    return RecordedInput{pass, InputKind::Key, 1, {code, 0, 0}};
+  };
+  history.Add(RecordedInput{0, InputKind::Mouse, 3, {0, 320, 240}});
+  history.Add(key(1, 'l'));
+  history.Add(key(2, 'r'));
+  ASSERT_TRUE(history.Undo(3));
+  history.Add(key(3, 'c'));
+  EXPECT_FALSE(history.Redo(4));
+  EXPECT_EQ(history.Shown(), 3u);
+  EXPECT_EQ(history.ShownInput(2).Values[0], 'c');
+  const std::string text = FormatHeader(1, kRecordingVersion) +
+                           "0 mouse 0 320 240\n1 key 108\n2 key 114\n3 undo\n3 key 99\n";
+  TextSource source(text);
+  History read;
+  HistoryRead about;
+  RecordingError error;
+  ASSERT_TRUE(ReadHistory(source, read, about, error)) << error.Message;
+  EXPECT_FALSE(read.Redo(4));
+  EXPECT_EQ(read.Shown(), 3u);
+}
+
+// An input in the very pass the end line names is read: the replay runs that pass.
+TEST(ReplayEndTest, AnInputInTheEndPassIsRead) {
+  const std::string text = FormatHeader(5) + "0 mouse 0 320 240\n1 key 108\n7 key 98\nend 7\n";
+  TextSource source(text);
+  RecordingSummary summary;
+  RecordingError error;
+  ASSERT_TRUE(CheckRecording(source, summary, error)) << error.Message;
+  std::uint16_t background = 0;
+  ReplayOptions options;
+  options.AtEnd = [&](const Editor&, const Graph& g) { background = g.GetBkColor(); };
+  ReplayHeadless(source, summary, nullptr, options);
+  EXPECT_EQ(background, 9) << "the b of the end pass was not read";
+}
+
+}  // namespace
+}  // namespace figedit
