@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/window_run.h"
 #include "document/drawing_editor.h"
 #include "document/drawing_file.h"
 #include "document/svg.h"
@@ -16,7 +17,6 @@
 #include "replay/history.h"
 #include "replay/recording_source.h"
 #include "replay/replayer.h"
-#include "app/window_run.h"
 
 namespace figedit {
 
@@ -149,7 +149,10 @@ int RunDrawing(const CommandLine& options) {
     if (!file.ReadOnly())
       file.Stop("it has used up its pass numbers; export it with --png or --svg");
   });
-  while (drawing.Turn()) drawing.GetGraph().WaitForInput();
+  while (drawing.Turn()) {
+    if (drawing.GetEditor().TakeFigureRefused()) sdl.Say(kFigureRefused);
+    drawing.GetGraph().WaitForInput();
+  }
   drawing.Finish();
   const bool whole = file.Close(drawing.Passes());
   if (sdl.DisplayLost()) SayDisplayLost();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/drawing_run.h"
+#include "app/window_run.h"
 #include "document/kept_sessions.h"
 #include "platform/exit_codes.h"
 #include "platform/locked_file_os.h"
@@ -15,7 +16,6 @@
 #include "platform/safe_file_os.h"
 #include "platform/screenshot.h"
 #include "platform/state_folder_os.h"
-#include "app/window_run.h"
 
 namespace figedit {
 

@@ -9,13 +9,13 @@
 
 #include "app/drawing_run.h"
 #include "app/kept_run.h"
+#include "app/window_run.h"
 #include "editor/command_line.h"
 #include "platform/console/terminal_console.h"
 #include "platform/exit_codes.h"
 #include "platform/quoted.h"
 #include "platform/safe_file.h"
 #include "replay/recording_source.h"
-#include "app/window_run.h"
 
 namespace {
 

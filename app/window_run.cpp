@@ -198,7 +198,10 @@ int RunInWindow(const CommandLine& options, const LoadedRecording* replay) {
   if (replay != nullptr) {
     ReplayInWindow(editor, *graph, sdl, clock, replay->Summary, *replay_input);
   } else {
-    while (editor.Pass()) graph->WaitForInput();
+    while (editor.Pass()) {
+      if (editor.TakeFigureRefused()) sdl.Say(kFigureRefused);
+      graph->WaitForInput();
+    }
   }
   const bool whole = finish_recording(clock.Pass);
   editor.Done();

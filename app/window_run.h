@@ -11,6 +11,9 @@
 
 namespace figedit {
 
+// What the title says when memory ran out for a figure a key asked for.
+inline constexpr const char* kFigureRefused = "out of memory: the figure was not added";
+
 // The editor in the window: as the user drives it, recording what it reads when the command
 // line asks for it, or fed from `replay` when that is given. The program's exit code.
 int RunInWindow(const CommandLine& options, const LoadedRecording* replay);

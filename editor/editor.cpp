@@ -138,7 +138,7 @@ void Editor::HandleKeyboard(bool& quit) {
         list_->DeleteCurrent();
         break;
       case KeyCommand::AddFigure:
-        list_->Add(binding->Kind, color_);
+        if (!list_->Add(binding->Kind, color_)) figure_refused_ = true;
         break;
       case KeyCommand::NextMode: {
         Figure* figure = nullptr;

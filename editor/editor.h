@@ -73,6 +73,13 @@ class Editor {
   FigureList* List() const { return list_.get(); }
   const RectFigure* Cursor() const { return cursor_.get(); }
   std::uint16_t Color() const { return color_; }
+  // Whether a figure a key asked for was refused for want of memory since the last call
+  // (the editor goes on without it; the host says so).
+  bool TakeFigureRefused() {
+    const bool refused = figure_refused_;
+    figure_refused_ = false;
+    return refused;
+  }
   std::uint16_t ButtonFlags() const { return button_flags_; }
   std::int16_t LastX() const { return last_x_; }
   std::int16_t LastY() const { return last_y_; }
@@ -116,6 +123,7 @@ class Editor {
   double aspect_factor_ = 1.0;
   bool quit_ = false;
   bool graphics_on_ = false;  // between a good start and Done
+  bool figure_refused_ = false;
   bool full_redraw_ = false;
   DamageRepair repair_;
 

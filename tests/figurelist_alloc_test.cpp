@@ -7,6 +7,7 @@
 
 #include "figurelist/figure_list.h"
 #include "platform/headless/headless.h"
+#include "tests/support/editor_harness.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/surface_helpers.h"
 
@@ -114,6 +115,34 @@ TEST(FigureAllocationTest, AnIndexThatRanOutOfMemoryNeverAnswersWrongly) {
     EXPECT_EQ(found.size(), 1u);
   }
   EXPECT_GT(gave_up, 0) << "no failure reached the index";
+}
+
+}  // namespace
+}  // namespace figedit
+
+namespace figedit {
+namespace {
+
+// A figure a key asks for that memory cannot be had for is refused, and the editor says so
+// once to its host (which puts it in the title) and goes on.
+TEST(FigureAllocationTest, AFigureRefusedIsToldToTheHostOnce) {
+  test::EditorHarness h;
+  ASSERT_EQ(h.Start(), kExitOk);
+  h.Key('l');
+  EXPECT_FALSE(h.editor.TakeFigureRefused());
+  h.keyboard.Type({'r'});
+  FailAllocationAfter(1);
+  h.Pass();
+  const bool hit = FailureWasReached();
+  FailAllocationAfter(0);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(h.Figures().size(), 1u);
+  EXPECT_TRUE(h.editor.TakeFigureRefused());
+  EXPECT_FALSE(h.editor.TakeFigureRefused());
+  h.Key('c');
+  EXPECT_EQ(h.Figures().size(), 2u);
+  EXPECT_FALSE(h.editor.TakeFigureRefused());
+  h.Stop();
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class SdlPlatform final : public Display,
   // What the title says, after "figedit - ", whenever no passing note is shown: a state that
   // lasts (the replay has ended, the recording failed). Empty gives back the plain title.
   void SetStatus(const std::string& text);
+  // Says something in the title for a few seconds (as F12 says where it saved).
+  void Say(const std::string& text) { Note(text); }
 
   // Why the last Open failed, in English, with SDL's own message where it gave one.
   const std::string& OpenError() const { return open_error_; }
