@@ -73,14 +73,7 @@ void Editor::CopyStateFrom(const Editor& other) {
   list_->CopyFrom(*other.list_);
   cursor_.reset(static_cast<RectFigure*>(other.cursor_->Clone().release()));
   mouse_.CopyStateFrom(other.mouse_);
-  color_ = other.color_;
-  button_flags_ = other.button_flags_;
-  last_x_ = other.last_x_;
-  last_y_ = other.last_y_;
-  aspect_factor_ = other.aspect_factor_;
-  quit_ = other.quit_;
-  graphics_on_ = other.graphics_on_;
-  full_redraw_ = other.full_redraw_;
+  static_cast<EditorValues&>(*this) = other;
   // What the redraw keeps between passes is worked out again from the figures.
   repair_.Forget();
 }

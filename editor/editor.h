@@ -37,7 +37,23 @@ struct EditorPlatform {
   PassClock* clock = nullptr;
 };
 
-class Editor {
+// The editor's plain values, apart so that a kept state copies them in one assignment and a
+// value added here is kept by default (the figures, the pointer square and the mouse module
+// are copied by their own kind).
+struct EditorValues {
+  std::uint16_t color_ = 0;
+  // Shared by the two polls.
+  std::uint16_t button_flags_ = 0;
+  std::int16_t last_x_ = 0;
+  std::int16_t last_y_ = 0;
+  double aspect_factor_ = 1.0;
+  bool quit_ = false;
+  bool graphics_on_ = false;  // between a good start and Done
+  bool figure_refused_ = false;
+  bool full_redraw_ = false;
+};
+
+class Editor : private EditorValues {
  public:
   explicit Editor(const EditorPlatform& platform);
   ~Editor();
@@ -114,17 +130,6 @@ class Editor {
 
   std::unique_ptr<FigureList> list_;
   std::unique_ptr<RectFigure> cursor_;
-  std::uint16_t color_ = 0;
-
-  // Shared by the two polls.
-  std::uint16_t button_flags_ = 0;
-  std::int16_t last_x_ = 0;
-  std::int16_t last_y_ = 0;
-  double aspect_factor_ = 1.0;
-  bool quit_ = false;
-  bool graphics_on_ = false;  // between a good start and Done
-  bool figure_refused_ = false;
-  bool full_redraw_ = false;
   DamageRepair repair_;
 
   // Reused from press to press: the figures found near the pointer.

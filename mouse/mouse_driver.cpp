@@ -35,26 +35,26 @@ ScreenCorner CornerForMode(std::uint8_t mode) {
 
 bool MouseDriver::MousePresent() {
   // Once a reset has reported buttons, its answer stands for the rest of the run.
-  if (button_code_ != 0) return mouse_found_;
+  if (state_.ButtonCode != 0) return state_.MouseFound;
   if (port_.GetIntVec33().IsNull()) {
     // Calling through a null vector would crash a real machine: no driver call at all.
-    mouse_found_ = false;
+    state_.MouseFound = false;
   } else {
     MouseRegs regs;
     regs.AX = kMouseFnGetState;
     regs.BX = kProbeMarker;
     port_.Int33(regs);
-    mouse_found_ = regs.BX != kProbeMarker;
+    state_.MouseFound = regs.BX != kProbeMarker;
   }
-  return mouse_found_;
+  return state_.MouseFound;
 }
 
 void MouseDriver::MouseReset() {
   MouseRegs regs;
   regs.AX = kMouseFnReset;
   port_.Int33(regs);
-  mouse_found_ = regs.AX == kMouseInstalled;
-  button_code_ = static_cast<std::uint8_t>(regs.BX & 0xFF);
+  state_.MouseFound = regs.AX == kMouseInstalled;
+  state_.ButtonCode = static_cast<std::uint8_t>(regs.BX & 0xFF);
   MouseSetPage(0);
   MouseSetWindowForMode();
 }

@@ -23,18 +23,19 @@ class MouseDriver {
   void MouseSetWindowForMode();
 
   // Takes other's module state (not its port).
-  void CopyStateFrom(const MouseDriver& other) {
-    mouse_found_ = other.mouse_found_;
-    button_code_ = other.button_code_;
-  }
+  void CopyStateFrom(const MouseDriver& other) { state_ = other.state_; }
 
-  bool MouseFound() const { return mouse_found_; }
-  std::uint8_t ButtonCode() const { return button_code_; }
+  bool MouseFound() const { return state_.MouseFound; }
+  std::uint8_t ButtonCode() const { return state_.ButtonCode; }
 
  private:
+  // What a kept state copies: everything but the port.
+  struct State {
+    bool MouseFound = false;
+    std::uint8_t ButtonCode = 0;
+  };
   MouseDriverPort& port_;
-  bool mouse_found_ = false;
-  std::uint8_t button_code_ = 0;
+  State state_;
 };
 
 }  // namespace figedit

@@ -356,22 +356,10 @@ void Graph::FillSpan(int y, int x1, int x2, std::uint8_t colour) {
 }
 
 void Graph::CopyStateFrom(const Graph& other) {
-  // Every member but display_.
-  pixels_ = other.pixels_;
-  bk_color_ = other.bk_color_;
-  pen_ = other.pen_;
-  fill_pattern_ = other.fill_pattern_;
-  fill_color_ = other.fill_color_;
-  view_ = other.view_;
-  clip_ = other.clip_;
-  result_ = other.result_;
-  open_ = other.open_;
+  // Every member but display_; all of it shows as changed to whoever shows it next.
+  static_cast<GraphState&>(*this) = other;
   changed_ = true;
   changed_rect_ = kWholeScreen;
-  damage_ = other.damage_;
-  draw_calls_ = other.draw_calls_;
-  repair_ = other.repair_;
-  repairing_ = other.repairing_;
 }
 
 }  // namespace figedit

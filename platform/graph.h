@@ -32,9 +32,39 @@ struct ViewPortType {
   bool Clip = true;
 };
 
-class Graph {
- public:
+// Everything a surface holds but the display it shows on, apart so that a kept state copies
+// it in one assignment and a member added here is kept by default.
+struct GraphState {
   using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+  // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
+  // the whole screen.
+  struct ClipRect {
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = kScreenWidth - 1;
+    int Y2 = kScreenHeight - 1;
+  };
+
+  Framebuffer pixels_{};
+  std::uint16_t bk_color_ = 0;
+  std::uint16_t pen_ = 15;
+  std::uint16_t fill_pattern_ = SolidFill;
+  std::uint16_t fill_color_ = 15;
+  ViewPortType view_;
+  ClipRect clip_;
+  std::int16_t result_ = grOk;
+  bool open_ = false;
+  bool changed_ = true;
+  ScreenRect changed_rect_ = kWholeScreen;
+  DamageRegion damage_;
+  std::uint64_t draw_calls_ = 0;
+  ScreenRect repair_;
+  bool repairing_ = false;
+};
+
+class Graph : private GraphState {
+ public:
+  using Framebuffer = GraphState::Framebuffer;
 
   // The surface starts in the state InitGraph leaves it in, so it can be drawn on at once.
   explicit Graph(Display& display);
@@ -127,15 +157,6 @@ class Graph {
   void StoreMasked(const ScreenRect& r, const std::uint8_t* source, int stride);
 
  private:
-  // The rectangle drawing is cut to, in screen coordinates: the port when clip is on, else
-  // the whole screen.
-  struct ClipRect {
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = kScreenWidth - 1;
-    int Y2 = kScreenHeight - 1;
-  };
-
   void ResetState();
   void UpdateClip();
   // Records a call's bounds, absolute and in any order, as damage and as changed.
@@ -149,21 +170,6 @@ class Graph {
   void FillSpan(int y, int x1, int x2, std::uint8_t colour);  // absolute, already clipped
 
   Display& display_;
-  Framebuffer pixels_{};
-  std::uint16_t bk_color_ = 0;
-  std::uint16_t pen_ = 15;
-  std::uint16_t fill_pattern_ = SolidFill;
-  std::uint16_t fill_color_ = 15;
-  ViewPortType view_;
-  ClipRect clip_;
-  std::int16_t result_ = grOk;
-  bool open_ = false;
-  bool changed_ = true;
-  ScreenRect changed_rect_ = kWholeScreen;
-  DamageRegion damage_;
-  std::uint64_t draw_calls_ = 0;
-  ScreenRect repair_;
-  bool repairing_ = false;
 };
 
 }  // namespace figedit
