@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint16_t kStartBackground = 8;
 constexpr std::uint16_t kStartColour = 2;
-constexpr std::uint16_t kWhite = 15;
 
 // The pointer square: its corners lie this far from the pointer.
 constexpr std::int16_t kCursorHalf = 4;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/hit_test.h"
 #include "platform/screen_rect.h"
 
 namespace figedit {
@@ -18,8 +19,8 @@ struct ListNode;
 
 class FigureIndex {
  public:
-  // How far beyond its box a figure can be hit: the hit tolerance (6, strict) plus one.
-  static constexpr int kPickMargin = 7;
+  // How far beyond its box a figure can be hit: the hit tolerance (strict) plus one.
+  static constexpr int kPickMargin = static_cast<int>(HitTolerance) + 1;
 
   // When memory for the index runs out it gives up until it is cleared: it lets go of what
   // it holds, every query answers false and callers walk the list instead.

@@ -13,8 +13,6 @@ namespace figedit {
 
 namespace {
 
-constexpr std::uint16_t kWhite = 15;
-
 // Sums are computed in int and cut to 16 bits, which C++20 defines as wrapping.
 std::int16_t Wrap16(int v) {
   return static_cast<std::int16_t>(v);

@@ -46,9 +46,9 @@ Graph::Graph(Display& display) : display_(display) {
 }
 
 void Graph::ResetState() {
-  pen_ = 15;
+  pen_ = kWhite;
   fill_pattern_ = SolidFill;
-  fill_color_ = 15;
+  fill_color_ = kWhite;
   bk_color_ = 0;
   view_ = ViewPortType{};
   UpdateClip();

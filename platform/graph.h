@@ -47,9 +47,9 @@ struct GraphState {
 
   Framebuffer pixels_{};
   std::uint16_t bk_color_ = 0;
-  std::uint16_t pen_ = 15;
+  std::uint16_t pen_ = kWhite;
   std::uint16_t fill_pattern_ = SolidFill;
-  std::uint16_t fill_color_ = 15;
+  std::uint16_t fill_color_ = kWhite;
   ViewPortType view_;
   ClipRect clip_;
   std::int16_t result_ = grOk;
@@ -83,7 +83,7 @@ class Graph : private GraphState {
 
   int GetMaxX() const { return kScreenWidth - 1; }
   int GetMaxY() const { return kScreenHeight - 1; }
-  std::uint16_t GetMaxColor() const { return 15; }
+  std::uint16_t GetMaxColor() const { return kWhite; }
 
   // The background is palette entry 0: setting it changes how colour number 0 shows, not
   // the pixels. Colours of 16 and more are ignored.

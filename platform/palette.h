@@ -15,6 +15,10 @@ struct Rgb {
 
 using Palette = std::array<Rgb, 16>;
 
+// The colour number of white, the last of the 16: selected figures, the pointer square, a
+// new surface's pen.
+inline constexpr std::uint16_t kWhite = 15;
+
 // The standard VGA colours 0 (black) to 15 (white).
 const Palette& VgaPalette();
 

@@ -31,7 +31,7 @@ double Contrast(Rgb a, Rgb b) {
 }
 
 constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+constexpr Rgb kWhiteRgb{0xFF, 0xFF, 0xFF};
 
 // The ring one pixel outside the square, not cut to the screen.
 ScreenRect Ring(const PointerSquare& square) {
@@ -55,8 +55,8 @@ void DrawPointerRim(const Graph::Framebuffer& pixels, const Palette& palette,
   if (area.Empty()) return;
   const Rgb square_rgb = palette[square.Colour & 0x0Fu];
   // Black around a light square, white around a dark one.
-  const std::uint32_t rim =
-      ToArgb8888(Contrast(square_rgb, kBlack) >= Contrast(square_rgb, kWhite) ? kBlack : kWhite);
+  const std::uint32_t rim = ToArgb8888(
+      Contrast(square_rgb, kBlack) >= Contrast(square_rgb, kWhiteRgb) ? kBlack : kWhiteRgb);
   std::array<bool, 16> needs{};
   for (std::size_t i = 0; i < needs.size(); ++i) needs[i] = NeedsRim(palette[i], square_rgb);
   auto* base = static_cast<unsigned char*>(at);
