@@ -186,7 +186,10 @@ void Sizes(benchmark::internal::Benchmark* b, bool small) {
   if (small) b->Args({10000, 200});
   b->Args({100000, 2000});
   const char* large = std::getenv("FIGEDIT_BENCH_LARGE");
-  if (large != nullptr && std::string(large) == "1") b->Args({1000000, 20000});
+  if (large != nullptr && std::string(large) == "1") {
+    b->Args({1000000, 20000});
+    if (!small) b->Args({1000000, 1000000});  // every input a new figure
+  }
 }
 
 BENCHMARK(BM_OpenDrawing)
