@@ -847,6 +847,27 @@ TEST_F(DrawingTest, ADrawingIsOpenedOnlyWhereItIsSafe) {
   }
 }
 
+// A new drawing where none can be made says why; a drawing over the size bound is refused
+// from its size, without being read.
+TEST_F(DrawingTest, WhatCannotBeOpenedSaysWhy) {
+  {
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(folder_ + "/no/such/folder/picture.figedit", 1, history),
+              DrawingFile::Opened::CannotOpen);
+    EXPECT_NE(file.Error().find("cannot be made there"), std::string::npos) << file.Error();
+  }
+  {
+    std::ofstream(path_, std::ios::binary) << FormatHeader(1);
+    std::filesystem::resize_file(path_, kMaxDrawingBytes + 1);
+    DrawingFile file;
+    History history;
+    EXPECT_EQ(file.Open(path_, 1, history), DrawingFile::Opened::CannotOpen);
+    EXPECT_NE(file.Error().find("larger than 512 MiB"), std::string::npos) << file.Error();
+    EXPECT_EQ(std::filesystem::file_size(path_), kMaxDrawingBytes + 1) << "left as it was";
+  }
+}
+
 // Pass numbers near their end are never written past it: the drawing still opens.
 TEST_F(DrawingTest, ADrawingNearItsLastPassStaysReadable) {
   const std::string text = FormatHeader(9) + "0 mouse 0 320 240\n4294967000 key 108\n";
