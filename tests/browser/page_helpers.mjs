@@ -98,12 +98,14 @@ export async function open(page, query = "") {
   await ready(page);
 }
 
-// Waits until the editor has run its first pass, or the page has said why it did not.
+// Waits until the editor has run its first pass, or the page has said why it did not, and
+// the page has looked for a kept drawing to offer (an offer in the bar can move the picture).
 export async function ready(page) {
   await page.waitForFunction(() => {
     // Module's exports are there before the program is: until then a call throws.
     try {
-      return Module._figedit_passes() > 0 || figeditPage.isEnded();
+      if (figeditPage.isEnded()) return true;
+      return Module._figedit_passes() > 0 && figeditDrawing.lookedUp();
     } catch {
       return false;
     }

@@ -132,12 +132,16 @@ for (const c of cases) {
       while (toEditor(hit) < x1 - 5) hit++;
       const miss = hit - 1;
 
-      await press(miss, py);
-      let p = await picture(page);
-      const pointer = bounds(p.points(WHITE, [0, 35, 639, 445]));
-      assert.equal((pointer[0] + pointer[2]) / 2, toEditor(miss), "the pointer is not where it was put");
-      assert.ok(x1 - toEditor(miss) >= 6);
-      assert.equal(p.points(GREEN, MIDDLE).length, green.length, "a press 6 pixels off picked");
+      let p;
+      if (!c.phone) {
+        // On a touch screen a tap this near is moved onto the outline (see reach.test.mjs).
+        await press(miss, py);
+        p = await picture(page);
+        const pointer = bounds(p.points(WHITE, [0, 35, 639, 445]));
+        assert.equal((pointer[0] + pointer[2]) / 2, toEditor(miss), "the pointer is not where it was put");
+        assert.ok(x1 - toEditor(miss) >= 6);
+        assert.equal(p.points(GREEN, MIDDLE).length, green.length, "a press 6 pixels off picked");
+      }
 
       await press(hit, py);
       p = await picture(page);
