@@ -19,7 +19,7 @@ layers=(
   "replay"
   "document"
   "app web web/replay packaging/icon"
-  "packaging/windows"
+  "packaging/windows web/icons"
   "tests/support"
   "tests fuzz bench"
 )

@@ -446,6 +446,51 @@ var figeditDrawing = (function () {
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
+  // ---- the picture as the program writes it: a paletted PNG, 8 bits a pixel, the 16
+  // colours as shown, rows unfiltered (zlib through the browser's CompressionStream, whose
+  // level is its own, so the compressed bytes may differ from the program's; what they hold
+  // does not).
+
+  let shownPicture = null;
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+  function chunk(type, data) {
+    const out = new Uint8Array(12 + data.length);
+    const view = new DataView(out.buffer);
+    view.setUint32(0, data.length);
+    out.set(new TextEncoder().encode(type), 4);
+    out.set(data, 8);
+    view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+    return out;
+  }
+
+  async function pngOfPicture() {
+    shownPicture = null;
+    if (Module._figedit_picture() === 0 || !shownPicture) return null;
+    const { pixels, palette } = shownPicture;
+    const header = new Uint8Array(13);
+    const view = new DataView(header.buffer);
+    view.setUint32(0, 640);
+    view.setUint32(4, 480);
+    header.set([8, 3, 0, 0, 0], 8);
+    const rows = new Uint8Array(480 * 641);
+    for (let y = 0; y < 480; y++) rows.set(pixels.subarray(y * 640, (y + 1) * 640), y * 641 + 1);
+    const packed = await pipe(rows, new CompressionStream("deflate"), MAX_BYTES);
+    const parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+                   chunk("PLTE", palette)];
+    for (let i = 0; i < packed.length; i += 8192) parts.push(chunk("IDAT", packed.subarray(i, i + 8192)));
+    parts.push(chunk("IEND", new Uint8Array(0)));
+    return new Blob(parts, { type: "image/png" });
+  }
+
   function downloadRecording() {
     download(new Blob([currentRecording()], { type: "text/plain" }), `figedit-${stamp()}.rec`);
   }
@@ -463,8 +508,13 @@ var figeditDrawing = (function () {
     if (file) openFile(file);
   });
   button("save", downloadRecording);
-  button("png", () => {
-    figeditPage.frameCanvas().toBlob((blob) => download(blob, `figedit-${stamp()}.png`), "image/png");
+  button("png", async () => {
+    const blob = await pngOfPicture();
+    if (blob) {
+      download(blob, `figedit-${stamp()}.png`);
+    } else {
+      figeditPage.notify("No picture is shown to download.", 4);
+    }
   });
   button("share-button", async () => {
     const source = currentRecording();
@@ -617,6 +667,9 @@ var figeditDrawing = (function () {
     },
     recordingIs(t) {
       recording = t;
+    },
+    pictureIs(pixels, palette) {
+      shownPicture = { pixels, palette };
     },
     // After the editor ended: the same drawing again, or a new one.
     continueIt() {

@@ -429,11 +429,10 @@ var figeditPage = (function () {
   // A finger's reach, in CSS pixels: a tap this near an outline means the outline.
   const FINGER_REACH = 12;
 
-  // Where a tap at editor pixel (ex, ey) is moved to: onto the nearest pixel of a drawn
+  // How far a tap at editor pixel (ex, ey) is moved: onto the nearest pixel of a drawn
   // outline within a finger's reach (the most common colour is the background; the editor's
   // own pointer, a 9 x 9 square still where the last tap was, is not an outline). The
-  // editor's own rule of
-  // what a click picks then decides, from there.
+  // editor's own rule of what a click picks then decides, from there.
   function snapOffset(ex, ey) {
     if (!frameContext || ex < 0 || ey < 0 || ex >= 640 || ey >= 480) return [0, 0];
     const reach = FINGER_REACH * 640 / rect.width;

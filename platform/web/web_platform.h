@@ -52,6 +52,9 @@ class WebPlatform final : public Display,
   // passes it ran.
   void Flush();
 
+  // The surface the editor shows, for the PNG download; none while nothing is shown.
+  const Graph* Shown() const { return open_ ? shown_ : nullptr; }
+
   // Display
   bool Open() override;
   void Close() override;

@@ -45,13 +45,13 @@ test("eleven links opened, none changed: the visitor's own drawing stays kept an
     const mine = (await picture(page)).digits;
     await page.evaluate(() => figeditDrawing.saveNow());
     const ownId = (await kept(page))[0].id;
+    const links = [];
+    for (let i = 0; i < 11; i++) links.push(await linkOf(page, recording(100 + i, 108, 101)));
     await page.close();
 
-    for (let i = 0; i < 11; i++) {
+    // Each link opened as a visitor opens one: in a tab of its own.
+    for (const [i, link] of links.entries()) {
       const tab = await b.context.newPage();
-      await tab.goto(baseUrl);
-      await ready(tab);
-      const link = await linkOf(tab, recording(100 + i, 108, 101));
       await tab.goto(link);
       await ready(tab);
       await settle(tab);

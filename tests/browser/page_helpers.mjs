@@ -51,6 +51,14 @@ export function useBrowser(viewport, options) {
 
 // ---- helpers
 
+// A phone as the page sees one: a touch screen and no fine pointer (an init script).
+export function asPhone() {
+  const real = window.matchMedia.bind(window);
+  window.matchMedia = (q) => q.includes("pointer") ? { matches: q.includes("coarse"), media: q }
+                                                   : real(q);
+  Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
+}
+
 export class Picture {
   constructor(digits) {
     this.digits = digits;  // one hex digit a pixel, "x" for a colour outside the palette

@@ -13,19 +13,13 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import {
-  GREEN, MIDDLE, PARK, WHITE, bounds, launchBrowser, picture, ready, settle, useBrowser,
-  withoutPointer,
+  GREEN, MIDDLE, PARK, WHITE, asPhone, baseUrl, bounds, launchBrowser, picture, ready, settle,
+  useBrowser, withoutPointer,
 } from "./page_helpers.mjs";
 import { pageDir } from "./harness.mjs";
 
 useBrowser();
 
-function asPhone() {
-  const real = window.matchMedia.bind(window);
-  window.matchMedia = (q) => q.includes("pointer") ? { matches: q.includes("coarse"), media: q }
-                                                   : real(q);
-  Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
-}
 
 // A static server for a folder, with the headers given.
 async function serve(dir, headers = {}) {
@@ -87,7 +81,7 @@ function shownAt(r, ratio, ex, ey) {
 test("a phone at 390 x 844 x 3: 200 taps each read the pixel under the finger; a slide moves by it", async () => {
   const { b, page } = await phone();
   try {
-    await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+    await goto(page, baseUrl);
     const cdp = await b.context.newCDPSession(page);
     const r = await page.evaluate(() => figeditPage.pictureRect());
     const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent",
@@ -140,7 +134,7 @@ test("a tap within a finger's reach of an outline picks it, one just beyond does
   for (const [viewport, scale] of [[{ width: 390, height: 844 }, 3], [{ width: 844, height: 390 }, 3]]) {
     const { b, page } = await phone(viewport, scale);
     try {
-      await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+      await goto(page, baseUrl);
       const cdp = await b.context.newCDPSession(page);
       const r = await page.evaluate(() => figeditPage.pictureRect());
       const tap = async (x, y) => {
@@ -177,7 +171,7 @@ test("a tap within a finger's reach of an outline picks it, one just beyond does
 test("a touch screen has Undo and Redo; every control is at least 44 x 44", async () => {
   const { b, page } = await phone();
   try {
-    await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+    await goto(page, baseUrl);
     const empty = (await picture(page)).digits;
     await page.tap('#pad button[data-key="c"]');
     await settle(page);
@@ -212,7 +206,7 @@ test("the key list on a first visit covers neither the picture nor the keys; the
     try {
       const page = await b.context.newPage();
       if (touch) await page.addInitScript(asPhone);
-      await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+      await goto(page, baseUrl);
       const got = await page.evaluate(() => {
         const box = (id) => {
           const el = document.getElementById(id);
@@ -245,7 +239,7 @@ test("the keyboard alone: F6 to the bar and back, Tab to every button, Enter and
   const b = await launchBrowser({ width: 1100, height: 700 });
   try {
     const page = await b.context.newPage();
-    await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+    await goto(page, baseUrl);
     const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
     // The picture keeps every key, Tab included.
     assert.equal(await focused(), "screen");
@@ -305,7 +299,7 @@ test("axe-core finds nothing serious or critical, with the list, the drawings an
     try {
       const page = await b.context.newPage();
       if (touch) await page.addInitScript(asPhone);
-      await goto(page, (await import("./page_helpers.mjs")).baseUrl);
+      await goto(page, baseUrl);
       const states = [["first visit", async () => {}],
                       ["drawings", async () => {
                         await page.keyboard.press("l");

@@ -6,19 +6,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  GREEN, MIDDLE, PARK, WHITE, bounds, launchBrowser, open, picture, settle, useBrowser,
+  GREEN, MIDDLE, PARK, WHITE, asPhone, bounds, launchBrowser, open, picture, settle, useBrowser,
   withoutPointer,
 } from "./page_helpers.mjs";
 
 useBrowser();
 
-// A phone as the page sees one: a touch screen and no fine pointer.
-function asPhone() {
-  const real = window.matchMedia.bind(window);
-  window.matchMedia = (q) => q.includes("pointer") ? { matches: q.includes("coarse"), media: q }
-                                                   : real(q);
-  Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
-}
 
 // Device pixels of the shown picture that differ from the editor's pixel under them: each
 // device pixel (dx, dy) of the picture shows editor pixel (dx * 640 / w, dy * 480 / h).
