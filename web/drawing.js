@@ -107,15 +107,37 @@ var figeditDrawing = (function () {
     return all.map(readable).filter((r) => r !== null).sort((a, b) => b.updated - a.updated);
   }
 
-  // A small picture of what the editor shows, for the list of drawings.
+  // A small picture of what the editor shows, for the list of drawings: a quarter of its
+  // size, each 4 x 4 block shown by a pixel of a figure in it where it has one, so that
+  // outlines one pixel wide stay seen (the most common colour is the background).
   function thumbnail() {
     try {
+      const data = figeditPage.frameCanvas().getContext("2d").getImageData(0, 0, 640, 480).data;
+      const counts = new Map();
+      for (let i = 0; i < data.length; i += 28) {
+        const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        counts.set(rgb, (counts.get(rgb) ?? 0) + 1);
+      }
+      const background = [...counts].reduce((a, b) => (b[1] > a[1] ? b : a), [0, -1])[0];
       const c = document.createElement("canvas");
       c.width = 160;
       c.height = 120;
       const g = c.getContext("2d");
-      g.imageSmoothingQuality = "high";
-      g.drawImage(figeditPage.frameCanvas(), 0, 0, 160, 120);
+      const out = g.createImageData(160, 120);
+      for (let y = 0; y < 120; y++) {
+        for (let x = 0; x < 160; x++) {
+          let from = 4 * (4 * y * 640 + 4 * x);
+          for (let k = 0; k < 16; k++) {
+            const i = 4 * ((4 * y + (k >> 2)) * 640 + 4 * x + (k & 3));
+            if (((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]) !== background) {
+              from = i;
+              break;
+            }
+          }
+          out.data.set(data.subarray(from, from + 4), 4 * (y * 160 + x));
+        }
+      }
+      g.putImageData(out, 0, 0);
       return c.toDataURL("image/png");
     } catch {
       return "";
