@@ -54,7 +54,9 @@ var figeditDrawing = (function () {
 
   let dbPromise = null;
   function db() {
-    dbPromise ??= new Promise((resolve, reject) => {
+    if (dbPromise) return dbPromise;
+    let blocked = false;
+    dbPromise = new Promise((resolve, reject) => {
       const request = indexedDB.open("figedit", 2);
       request.onupgradeneeded = () => {
         const names = request.result.objectStoreNames;
@@ -62,8 +64,27 @@ var figeditDrawing = (function () {
           request.result.createObjectStore("drawings", { keyPath: "id" });
         }
       };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const opened = request.result;
+        // A newer page in another tab asks for the storage: this one lets go of it.
+        opened.onversionchange = () => {
+          opened.close();
+          dbPromise = null;
+        };
+        // Opened after all (the older tab was closed): what comes next is kept.
+        if (blocked) dbPromise = Promise.resolve(opened);
+        resolve(opened);
+      };
+      request.onerror = () => {
+        dbPromise = null;
+        reject(request.error);
+      };
+      // An older page in another tab holds the storage until it is closed; the request stays
+      // queued, and until it is through, writes say so at once rather than wait.
+      request.onblocked = () => {
+        blocked = true;
+        reject(new Error("another tab with an older figedit holds it; close that tab"));
+      };
     });
     return dbPromise;
   }

@@ -286,3 +286,44 @@ test("UTF-16 files and files with zero bytes are refused with a reason", async (
     await b.close();
   }
 });
+
+test("storage held by an older page in another tab is said, not waited on for ever", async () => {
+  const b = await launchBrowser();
+  try {
+    const old = await b.context.newPage();
+    await old.goto(baseUrl + "manifest.webmanifest");
+    // An older page's connection, which does not let go when a newer one asks.
+    await old.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open("figedit", 1);
+      request.onupgradeneeded = () => request.result.createObjectStore("drawings", { keyPath: "id" });
+      request.onsuccess = () => { window.held = request.result; resolve(); };
+      request.onerror = () => reject(request.error);
+    }));
+    const page = await b.context.newPage();
+    await open(page);
+    await settle(page);
+    await moveTo(page, ...PARK);
+    await keys(page, "r");
+    await page.evaluate(() => figeditDrawing.saveNow());
+    await page.waitForFunction(() => /older figedit/.test(document.getElementById("notice").textContent));
+    // Once the older tab is closed, what is done next is kept.
+    await old.close();
+    await keys(page, "c");
+    await page.waitForFunction(async () => {
+      await figeditDrawing.saveNow();
+      return new Promise((resolve) => {
+        const request = indexedDB.open("figedit");
+        request.onsuccess = () => {
+          const all = request.result.transaction("drawings").objectStore("drawings").getAll();
+          all.onsuccess = () => {
+            request.result.close();
+            resolve(all.result.some((r) => / key 99\n/.test(r.text)));
+          };
+        };
+      });
+    });
+    await page.close();
+  } finally {
+    await b.close();
+  }
+});
