@@ -21,7 +21,7 @@ layers=(
   # (app/, the page, the tests) does.
   "platform/console platform/headless platform/sdl platform/web"
   "app web web/replay packaging/icon"
-  "packaging/windows"
+  "packaging/windows web/icons"
   "tests/support"
   "tests fuzz bench"
 )

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser page with Debian's emscripten into build-wasm/page: index.html, page.js,
-# drawing.js, figedit.js, figedit.wasm, the manifest, the icon and the service worker, for any
+# drawing.js, figedit.js, figedit.wasm, the manifest, the icons and the service worker, for any
 # static web server.
 set -euo pipefail
 cd "$(dirname "$0")/.."

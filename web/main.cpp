@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -15,6 +16,8 @@
 
 #include "document/drawing_editor.h"
 #include "editor/editor.h"
+#include "platform/graph.h"
+#include "platform/palette.h"
 #include "platform/quoted.h"
 #include "platform/web/web_platform.h"
 #include "replay/history.h"
@@ -38,6 +41,9 @@ EM_JS(void, figedit_drawing_recording, (const char* text),
       { figeditDrawing.recordingIs(UTF8ToString(text)); });
 EM_JS(void, figedit_drawing_opened_copy, (char* out),
       { HEAPU8.set(figeditDrawing.openedBytes(), out); });
+EM_JS(void, figedit_drawing_picture, (const std::uint8_t* pixels, const std::uint8_t* palette),
+      { figeditDrawing.pictureIs(HEAPU8.slice(pixels, pixels + 640 * 480),
+                                 HEAPU8.slice(palette, palette + 48)); });
 // clang-format on
 
 namespace {
@@ -138,6 +144,25 @@ class WebApp {
   }
 
   int Passes() const { return passes_; }
+
+  // The picture shown, as the program's PNG holds it: the colour number of each pixel and
+  // the palette as shown. False while no picture is shown.
+  bool Picture() {
+    const Graph* shown = platform_.Shown();
+    if (shown == nullptr) return false;
+    const Graph::Framebuffer& screen = shown->Pixels();
+    std::vector<std::uint8_t> pixels(screen.size());
+    for (std::size_t i = 0; i < screen.size(); ++i) pixels[i] = screen[i] & 0x0F;
+    std::array<std::uint8_t, 48> palette{};
+    const Palette colours = shown->ShownPalette();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      palette[3 * i] = colours[i].R;
+      palette[3 * i + 1] = colours[i].G;
+      palette[3 * i + 2] = colours[i].B;
+    }
+    figedit_drawing_picture(pixels.data(), palette.data());
+    return true;
+  }
 
   // Adds figures as the keys l r c e do, without a pass each and without a line in the
   // drawing; the next pass shows them. Stops at the first the list refuses. The number added.
@@ -248,6 +273,11 @@ EMSCRIPTEN_KEEPALIVE int figedit_open() {
 // Hands the page the drawing as a recording `figedit --replay` and `figedit DRAWING` read.
 EMSCRIPTEN_KEEPALIVE void figedit_recording() {
   if (g_app) figedit_drawing_recording(g_app->RecordingText().c_str());
+}
+
+// Hands the page the picture shown (figeditDrawing.pictureIs); 0 while none is shown.
+EMSCRIPTEN_KEEPALIVE int figedit_picture() {
+  return g_app && g_app->Picture() ? 1 : 0;
 }
 
 // Passes run so far, for the page's tests: an idle page runs none.

@@ -24,6 +24,9 @@ var figeditPage = (function () {
   // Where the picture is on the canvas, in device pixels, and in the page's CSS pixels.
   let place = { x: 0, y: 0, w: 640, h: 480, smooth: false };
   let rect = { left: 0, top: 0, width: 640, height: 480 };
+  // The key list's width beside the picture, and the least room it goes in.
+  const HELP_WIDTH = 390, HELP_MIN_WIDTH = 240, HELP_MIN_HEIGHT = 150;
+  let helpByItself = false;  // opened by the page on a first visit, not by the visitor
 
   function storageGet(name) {
     try {
@@ -73,7 +76,11 @@ var figeditPage = (function () {
   }
 
   // The canvas covers the page, its backing store in device pixels, so its pixels and the
-  // screen's line up; the picture sits in the part that the bar and the pad leave free.
+  // screen's line up; the picture sits in the part that the bar and the pad leave free. The
+  // key list goes in what the picture leaves of that part, beside it or under it: the
+  // picture is never made smaller (nor blurred) for it. Where neither leaves room, a list
+  // the visitor asked for lies over the picture; one opened by itself on a first visit
+  // stays closed and the page says where it is.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const cssW = document.documentElement.clientWidth || window.innerWidth;
@@ -85,16 +92,41 @@ var figeditPage = (function () {
     const keys = shown(pad) ? pad.getBoundingClientRect() : null;
     const padBeside = keys !== null && keys.width < cssW - 1;
     const bottom = keys && !padBeside ? Math.round(keys.top * ratio) : height;
-    let right = padBeside ? keys.left : cssW;
-    // The list goes beside the picture where the page is wide enough, over it elsewhere.
-    const helpWidth = shown(help) ? help.getBoundingClientRect().width : 0;
-    if (helpWidth > 0 && cssW >= 2 * helpWidth) right = Math.min(right, cssW - helpWidth);
-    const aw = Math.max(1, Math.floor(right * ratio));
+    const right = padBeside ? keys.left : cssW;
+    let aw = Math.max(1, Math.floor(right * ratio));
     const ah = Math.max(1, bottom - top);
     const p = placement(aw, ah, ratio);
+    let below = false;
+    if (shown(help)) {
+      const freeRight = (aw - p.w) / ratio;
+      const freeBelow = (ah - p.h) / ratio;
+      const s = help.style;
+      if (freeRight >= HELP_MIN_WIDTH) {
+        const w = Math.min(freeRight, HELP_WIDTH);
+        aw -= Math.floor(w * ratio);
+        Object.assign(s, { left: right - w + "px", width: w + "px", right: "auto",
+                           top: top / ratio + "px", bottom: cssH - bottom / ratio + "px",
+                           height: "auto" });
+        help.dataset.place = "beside";
+      } else if (freeBelow >= HELP_MIN_HEIGHT) {
+        below = true;
+        Object.assign(s, { left: "0px", width: right + "px", right: "auto",
+                           top: Math.ceil((top + p.h) / ratio * 64) / 64 + "px",
+                           bottom: cssH - bottom / ratio + "px",
+                           height: "auto" });
+        help.dataset.place = "below";
+      } else if (helpByItself) {
+        help.hidden = true;
+        helpByItself = false;
+        notify("The keys and the mouse: the Help button or F1.", 6);
+      } else {
+        for (const k of ["left", "width", "right", "top", "bottom", "height"]) s[k] = "";
+        help.dataset.place = "over";
+      }
+    }
     place = {
       x: Math.floor((aw - p.w) / 2),
-      y: top + Math.floor((ah - p.h) / 2),
+      y: below ? top : top + Math.floor((ah - p.h) / 2),
       w: p.w,
       h: p.h,
       smooth: p.smooth,
@@ -180,24 +212,34 @@ var figeditPage = (function () {
 
   function setHelp(open, remember) {
     help.hidden = !open;
+    helpByItself = false;
     if (remember) storageSet("figedit.help", open ? "open" : "closed");
     if (context) fit();
   }
   setHelp(storageGet("figedit.help") !== "closed", false);
+  helpByItself = !help.hidden && storageGet("figedit.help") === null;
 
   // ---- keys on the screen: shown on a touch screen, and with the Keys button
 
   const touchScreen = window.matchMedia("(any-pointer: coarse)").matches &&
                       navigator.maxTouchPoints > 0;
   pad.hidden = !touchScreen;
+  document.documentElement.classList.toggle("touch", touchScreen);
 
   // A key as the keyboard gives it, through the same path.
-  function sendKey(key, code) {
-    window.dispatchEvent(new KeyboardEvent("keydown", { key, code, bubbles: true, cancelable: true }));
+  function sendKey(key, code, ctrlKey) {
+    window.dispatchEvent(new KeyboardEvent("keydown", { key, code, ctrlKey, bubbles: true,
+                                                        cancelable: true }));
   }
 
   function codeOf(key) {
     if (key.length === 1 && key >= "a" && key <= "z") return "Key" + key.toUpperCase();
+    return key;
+  }
+
+  function press(button) {
+    const key = button.dataset.key;
+    sendKey(key, button.dataset.code ?? codeOf(key), button.dataset.ctrl === "1");
     return key;
   }
 
@@ -211,35 +253,44 @@ var figeditPage = (function () {
     const button = e.target.closest("button[data-key]");
     if (!button) return;
     e.preventDefault();  // no focus, no text selection, no zoom
-    const key = button.dataset.key;
-    const code = button.dataset.code ?? codeOf(key);
-    sendKey(key, code);
+    press(button);
     stopRepeat();
     const again = (delay) => {
       repeat = setTimeout(() => {
-        sendKey(key, code);
+        press(button);
         again(60);
       }, delay);
     };
     again(450);
+  });
+  // Enter or Space on a pad key that has the focus (F6, Tab) presses it once.
+  pad.addEventListener("click", (e) => {
+    const button = e.target.closest("button[data-key]");
+    if (button && e.detail === 0) press(button);
   });
   for (const type of ["pointerup", "pointercancel", "pointerleave"]) {
     pad.addEventListener(type, stopRepeat);
   }
   pad.addEventListener("contextmenu", (e) => e.preventDefault());
 
-  // ---- the bar's buttons: they take no focus, so Space and Tab stay the editor's
+  // ---- the bar's buttons: a click takes no focus, so Space and Tab stay the editor's; from
+  // the keyboard (F6, then Tab) Enter and Space press the one that has the focus, which keeps it.
 
   function onButton(id, action) {
-    const button = document.getElementById(id);
+    const button = typeof id === "string" ? document.getElementById(id) : id;
     button.addEventListener("mousedown", (e) => e.preventDefault());
     button.addEventListener("click", (e) => {
+      const byKeyboard = e.detail === 0 && document.activeElement === button;
+      if (!byKeyboard) button.blur();
       action(e);
-      button.blur();
     });
     return button;
   }
   onButton("help-button", () => setHelp(help.hidden, true));
+  onButton("update-reload", async () => {
+    await figeditDrawing.saveNow();
+    location.reload();
+  });
   onButton("help-close", () => setHelp(false, true));
   onButton("pad-button", () => {
     pad.hidden = !pad.hidden;
@@ -254,13 +305,49 @@ var figeditPage = (function () {
     }
   });
 
-  // F1 is the list's; Esc closes the share panel or the list before it reaches the editor.
-  // Registered before the editor's own key listener, so these keys never reach it.
+  // ---- the focus: the picture, where the editor takes every key, or the page's controls,
+  // where keys are the page's (Tab moves, Enter and Space press). F6 goes from one part of
+  // the page to the next (Shift+F6 back): the picture, the bar, the keys on the screen, the
+  // key list, the drawings.
+
+  const parts = [canvas, bar, pad, help, document.getElementById("drawings")];
+
+  function focusables(part) {
+    return [...part.querySelectorAll("button, input:not([type=file]), [tabindex]")]
+        .filter((el) => !el.disabled && el.getClientRects().length > 0);
+  }
+
+  function partOf(element) {
+    return parts.findIndex((part) => part === element || part.contains(element));
+  }
+
+  function moveFocus(step) {
+    const here = Math.max(0, partOf(document.activeElement));
+    for (let i = 1; i <= parts.length; i++) {
+      const part = parts[(here + step * i + parts.length * i) % parts.length];
+      if (part === canvas) {
+        if (!canvas.hidden) {
+          canvas.focus({ preventScroll: true });
+          return;
+        }
+        continue;
+      }
+      const first = shown(part) ? focusables(part)[0] : undefined;
+      if (first) {
+        first.focus({ preventScroll: true });
+        return;
+      }
+    }
+  }
+
+  // Keys on a control of the page, F1, F6, and Esc where it closes something, never reach
+  // the editor. Registered before the editor's own key listener, so they stop before it.
   const sharePanel = document.getElementById("share");
   window.addEventListener("keydown", (e) => {
-    // Keys typed in a field of the page (the share link) are the field's.
-    if (e.target instanceof HTMLInputElement && e.key !== "Escape") {
+    if (e.key === "F6") {
+      e.preventDefault();
       e.stopImmediatePropagation();
+      moveFocus(e.shiftKey ? -1 : 1);
       return;
     }
     if (e.key === "Escape" && !sharePanel.hidden) {
@@ -273,8 +360,118 @@ var figeditPage = (function () {
       e.preventDefault();
       e.stopImmediatePropagation();
       setHelp(e.key === "F1" && help.hidden, true);
+      return;
+    }
+    const target = e.target;
+    if (target instanceof Element && target !== canvas && target !== document.body &&
+        target !== document.documentElement) {
+      // A button or a field of the page: its keys are its own; Esc goes back to the picture.
+      e.stopImmediatePropagation();
+      if (e.key === "Escape" && !(target instanceof HTMLInputElement && target.value !== "" &&
+                                  !target.readOnly)) {
+        e.preventDefault();
+        if (!canvas.hidden) canvas.focus({ preventScroll: true });
+      }
     }
   }, true);
+
+  // The pointer shows over the margins and the controls; over the picture the editor draws
+  // its own.
+  function pointerShape(e) {
+    const over = e.clientX >= rect.left && e.clientX < rect.left + rect.width &&
+                 e.clientY >= rect.top && e.clientY < rect.top + rect.height;
+    canvas.style.cursor = over ? "none" : "default";
+  }
+  canvas.addEventListener("mousemove", pointerShape);
+  // A press on the picture gives it the focus back (the editor's handler keeps the browser's
+  // own from doing so).
+  canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
+  canvas.addEventListener("mouseenter", pointerShape);
+
+  // ---- the pointer: the editor pixel under it
+
+  // Exact page coordinates of the latest mouse event and of each touch, which emscripten
+  // hands over cut to whole CSS pixels. Registered before the editor's listeners (capture on
+  // the window), so they are here when its handler asks.
+  let lastMouse = null;
+  const touches = new Map();
+  const snaps = new Map();  // per touch, the editor pixels its start was moved by
+  let pointerAt = [-100, -100];  // where the editor last drew its pointer
+  for (const type of ["mousedown", "mousemove", "mouseup"]) {
+    window.addEventListener(type, (e) => { lastMouse = { x: e.clientX, y: e.clientY }; }, true);
+  }
+  for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
+    window.addEventListener(type, (e) => {
+      for (const t of e.changedTouches) touches.set(t.identifier, { x: t.clientX, y: t.clientY });
+    }, { capture: true, passive: true });
+  }
+  for (const type of ["touchend", "touchcancel"]) {
+    // After the editor's handler has read them.
+    window.addEventListener(type, (e) => {
+      for (const t of e.changedTouches) {
+        touches.delete(t.identifier);
+        snaps.delete(t.identifier);
+      }
+    }, { passive: true });
+  }
+
+  // The editor pixel shown at the device pixel under the page point (x, y): draw() shows
+  // editor pixel floor(d * 640 / w) at device pixel d of the picture. Scaled down, where a
+  // device pixel shows a blend of several, the one whose area holds the point.
+  function editorPixel(x, y) {
+    const ratio = window.devicePixelRatio || 1;
+    const at = (v) => (place.smooth ? v * ratio : Math.floor(v * ratio));
+    const dx = at(x) - place.x;
+    const dy = at(y) - place.y;
+    return [Math.floor(dx * 640 / place.w), Math.floor(dy * 480 / place.h)];
+  }
+
+  // A finger's reach, in CSS pixels: a tap this near an outline means the outline.
+  const FINGER_REACH = 12;
+
+  // How far a tap at editor pixel (ex, ey) is moved: onto the nearest pixel of a drawn
+  // outline within a finger's reach (the most common colour is the background; the editor's
+  // own pointer, a 9 x 9 square still where the last tap was, is not an outline). The
+  // editor's own rule of what a click picks then decides, from there.
+  function snapOffset(ex, ey) {
+    if (!frameContext || ex < 0 || ey < 0 || ex >= 640 || ey >= 480) return [0, 0];
+    const reach = FINGER_REACH * 640 / rect.width;
+    const r = Math.ceil(reach);
+    const data = frameContext.getImageData(0, 0, 640, 480).data;
+    const rgb = (i) => (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+    const counts = new Map();
+    for (let i = 0; i < 640 * 480; i += 7) counts.set(rgb(i), (counts.get(rgb(i)) ?? 0) + 1);
+    let background = 0;
+    let most = -1;
+    for (const [colour, n] of counts) {
+      if (n > most) {
+        most = n;
+        background = colour;
+      }
+    }
+    // A tap the editor's own rule already reaches (an outline within 5 pixels) stays where
+    // the finger is.
+    const near = 5;
+    for (let y = Math.max(0, ey - near); y <= Math.min(479, ey + near); y++) {
+      for (let x = Math.max(0, ex - near); x <= Math.min(639, ex + near); x++) {
+        if (Math.max(Math.abs(x - pointerAt[0]), Math.abs(y - pointerAt[1])) === 4) continue;
+        if (rgb(y * 640 + x) !== background) return [0, 0];
+      }
+    }
+    let best = null;
+    let bestDistance = reach * reach;
+    for (let y = Math.max(0, ey - r); y <= Math.min(479, ey + r); y++) {
+      for (let x = Math.max(0, ex - r); x <= Math.min(639, ex + r); x++) {
+        const d = (x - ex) * (x - ex) + (y - ey) * (y - ey);
+        if (d > bestDistance || (best !== null && d === bestDistance)) continue;
+        if (Math.max(Math.abs(x - pointerAt[0]), Math.abs(y - pointerAt[1])) === 4) continue;
+        if (rgb(y * 640 + x) === background) continue;
+        best = [x - ex, y - ey];
+        bestDistance = d;
+      }
+    }
+    return best ?? [0, 0];
+  }
 
   return {
     // Graphics on: false when the canvas cannot be drawn on.
@@ -288,6 +485,7 @@ var figeditPage = (function () {
       message.hidden = true;
       canvas.hidden = false;
       fit();
+      if (partOf(document.activeElement) <= 0) canvas.focus({ preventScroll: true });
       return true;
     },
     close() {
@@ -308,9 +506,27 @@ var figeditPage = (function () {
       return 0;
     },
     // Page coordinates to the editor's pixels; outside the picture they run past its edges.
-    toScreen(clientX, clientY, heap32, index) {
-      heap32[index] = Math.floor((clientX - rect.left) * 640 / rect.width);
-      heap32[index + 1] = Math.floor((clientY - rect.top) * 480 / rect.height);
+    // The event's whole coordinates (touch -1 for the mouse, else the touch's identifier)
+    // are taken at their exact value where the page saw it; `start` for a touch that has just
+    // begun, which may be moved onto the outline the finger most likely meant.
+    toScreen(clientX, clientY, heap32, index, touch = -1, start = 0) {
+      const exact = touch >= 0 ? touches.get(touch) : lastMouse;
+      let x = clientX;
+      let y = clientY;
+      if (exact && Math.trunc(exact.x) === clientX && Math.trunc(exact.y) === clientY) {
+        x = exact.x;
+        y = exact.y;
+      }
+      let [ex, ey] = editorPixel(x, y);
+      if (touch >= 0) {
+        if (start) snaps.set(touch, snapOffset(ex, ey));
+        const [sx, sy] = snaps.get(touch) ?? [0, 0];
+        ex += sx;
+        ey += sy;
+      }
+      pointerAt = [ex, ey];
+      heap32[index] = ex;
+      heap32[index + 1] = ey;
     },
     // Where the picture is, in the page's CSS pixels.
     pictureRect() {
@@ -354,6 +570,7 @@ var figeditPage = (function () {
              "The drawing so far is kept; delete figures to make room.");
     },
     notify,
+    onButton,
     // The program could not be fetched or started: said in place of "Loading figedit…".
     failedToLoad(reason) {
       if (ended) return;
@@ -369,6 +586,12 @@ var figeditPage = (function () {
 // After one visit the page works offline, and can be installed.
 if ("serviceWorker" in navigator && window.isSecureContext) {
   window.addEventListener("load", () => {
+    // A page that a service worker already served and that another one takes over: a new
+    // build has been fetched whole, and a reload shows it.
+    const served = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (served) document.getElementById("update").hidden = false;
+    });
     navigator.serviceWorker.register("sw.js").catch(() => {
       // No offline copy; the page works as it is.
     });

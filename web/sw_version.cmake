@@ -1,7 +1,8 @@
 # Writes sw.js into the page's folder with a version that is a digest of the page's files, so
 # a new build of any of them is a new cache. Run with -DPAGE_DIR=... -DSOURCE=sw.js.in.
 set(digests "")
-foreach(file index.html page.js drawing.js figedit.js figedit.wasm manifest.webmanifest icon.svg)
+foreach(file index.html page.js drawing.js figedit.js figedit.wasm manifest.webmanifest icon.svg
+             icon-192.png icon-512.png apple-touch-icon.png)
   file(MD5 "${PAGE_DIR}/${file}" digest)
   string(APPEND digests "${digest}")
 endforeach()

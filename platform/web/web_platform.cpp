@@ -14,8 +14,8 @@ EM_JS(void, figedit_page_close, (), { figeditPage.close(); });
 EM_JS(void, figedit_page_put, (const void* rgba, int x, int y, int w, int h),
       { figeditPage.put(HEAPU8, rgba, x, y, w, h); });
 EM_JS(int, figedit_page_pointer, (), { return figeditPage.pointer(); });
-EM_JS(void, figedit_page_to_screen, (long client_x, long client_y, int* out),
-      { figeditPage.toScreen(client_x, client_y, HEAP32, out >> 2); });
+EM_JS(void, figedit_page_to_screen, (long client_x, long client_y, int* out, long touch, int start),
+      { figeditPage.toScreen(client_x, client_y, HEAP32, out >> 2, touch, start); });
 
 namespace figedit {
 
@@ -151,9 +151,9 @@ std::uint8_t WebPlatform::GetVideoMode() {
   return video_mode_;
 }
 
-void WebPlatform::ToScreen(long client_x, long client_y, int& x, int& y) {
+void WebPlatform::ToScreen(long client_x, long client_y, int& x, int& y, long touch, bool start) {
   int out[2] = {0, 0};
-  figedit_page_to_screen(client_x, client_y, out);
+  figedit_page_to_screen(client_x, client_y, out, touch, start ? 1 : 0);
   x = out[0];
   y = out[1];
 }
@@ -241,13 +241,13 @@ EM_BOOL WebPlatform::OnTouch(int type, const EmscriptenTouchEvent* e, void* self
       if (t.isChanged == 0) continue;
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART && p.touch_id_ < 0 && (p.held_ & kLeftButton) == 0) {
         p.touch_id_ = t.identifier;
-        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
+        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_, t.identifier, true);
         // The way to the touched place is a poll of its own, so a tap picks and does not drag.
         p.input_.Moved(p.last_x_, p.last_y_);
         p.held_ = static_cast<std::uint16_t>(p.held_ | kLeftButton);
         p.input_.ButtonChanged(kLeftButton, true, p.last_x_, p.last_y_);
       } else if (t.identifier == p.touch_id_) {
-        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_);
+        ToScreen(t.clientX, t.clientY, p.last_x_, p.last_y_, t.identifier, false);
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
           p.input_.Moved(p.last_x_, p.last_y_);
         } else {

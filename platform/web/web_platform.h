@@ -52,6 +52,9 @@ class WebPlatform final : public Display,
   // passes it ran.
   void Flush();
 
+  // The surface the editor shows, for the PNG download; none while nothing is shown.
+  const Graph* Shown() const { return open_ ? shown_ : nullptr; }
+
   // Display
   bool Open() override;
   void Close() override;
@@ -76,8 +79,12 @@ class WebPlatform final : public Display,
   static EM_BOOL OnBlur(int type, const EmscriptenFocusEvent* e, void* self);
   static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
 
-  // Client coordinates of the page to the canvas's logical pixels.
-  static void ToScreen(long client_x, long client_y, int& x, int& y);
+  // Client coordinates of the page to the editor's pixels: the page takes them at the exact
+  // value the event had (emscripten cuts them to whole CSS pixels). For a touch (its
+  // identifier, -1 for the mouse), `start` when it has just begun: the page may move it onto
+  // the outline the finger most likely meant, and the rest of that touch by as much.
+  static void ToScreen(long client_x, long client_y, int& x, int& y, long touch = -1,
+                       bool start = false);
   void Arrived();
   // An event whose input could not be queued for want of memory.
   EM_BOOL Dropped();

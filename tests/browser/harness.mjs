@@ -14,7 +14,7 @@ export const pageDir = path.resolve(process.env.FIGEDIT_PAGE_DIR ??
 const browserPath = process.env.FIGEDIT_CHROMIUM ?? "/usr/bin/chromium";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml" };
+                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png" };
 
 // Serves pageDir; resolves to { url, close }.
 export async function servePage() {

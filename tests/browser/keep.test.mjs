@@ -10,6 +10,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import {
   PARK, WHITE, baseUrl, click, keys, launchBrowser, moveTo, open, picture, ready, settle,
@@ -303,5 +304,54 @@ test("a recording made with --record goes on from before its Esc on the page, as
     await page.close();
   } finally {
     await b.close();
+  }
+});
+
+// A PNG file's chunks: IHDR and PLTE as they are, the IDATs' data inflated.
+function pngParts(file) {
+  const bytes = fs.readFileSync(file);
+  assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], file);
+  const parts = { types: [], IDAT: [] };
+  for (let at = 8; at < bytes.length;) {
+    const size = bytes.readUInt32BE(at);
+    const type = bytes.toString("latin1", at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + size);
+    if (parts.types.at(-1) !== type) parts.types.push(type);
+    if (type === "IDAT") parts.IDAT.push(data);
+    else parts[type] = [...data];
+    at += 12 + size;
+  }
+  parts.IDAT = zlib.inflateSync(Buffer.concat(parts.IDAT));
+  return parts;
+}
+
+test("the PNG download is the program's picture: paletted, its header, palette and pixel rows", async () => {
+  assert.ok(fs.existsSync(program), `no program at ${program} to compare with`);
+  const b = await launchBrowser(undefined, { acceptDownloads: true });
+  const dir = scratch();
+  try {
+    const page = await b.context.newPage();
+    await open(page, "?seed=77");
+    await settle(page);
+    await draw(page);
+    await keys(page, "b", "b");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#png")]);
+    const mine = path.join(dir, "page.png");
+    await download.saveAs(mine);
+    const rec = path.join(dir, "page.rec");
+    const theirs = path.join(dir, "program.png");
+    fs.writeFileSync(rec, await page.evaluate(() => figeditDrawing.recording()));
+    execFileSync(program, ["--replay", rec, "--png", theirs], { stdio: "pipe" });
+    const [a, p] = [pngParts(mine), pngParts(theirs)];
+    assert.deepEqual(a.types, ["IHDR", "PLTE", "IDAT", "IEND"]);
+    assert.deepEqual(a.types, p.types);
+    assert.deepEqual(a.IHDR, p.IHDR, "not the program's header (paletted, 8 bits)");
+    assert.equal(a.IHDR[9], 3, "not paletted");
+    assert.deepEqual(a.PLTE, p.PLTE, "not the program's palette");
+    assert.ok(a.IDAT.equals(p.IDAT), "not the program's pixel rows");
+    await page.close();
+  } finally {
+    await b.close();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

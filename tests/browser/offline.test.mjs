@@ -24,6 +24,21 @@ test("after one visit the page opens and works offline; it has a manifest to ins
     });
     assert.equal(manifest.name, "figedit");
     assert.ok(manifest.icons.length > 0 && manifest.start_url && manifest.display);
+    // PNG icons at 192 and 512 for the install, and one for iOS's home screen: each decodes at
+    // its size.
+    const icons = manifest.icons.filter((i) => i.type === "image/png").map((i) => [i.src, i.sizes]);
+    const touchIcon = await page.getAttribute('link[rel="apple-touch-icon"]', "href");
+    icons.push([touchIcon, "180x180"]);
+    assert.deepEqual(icons.map(([, s]) => s), ["192x192", "512x512", "180x180"]);
+    for (const [src, sizes] of icons) {
+      const got = await page.evaluate(async (s) => {
+        const image = new Image();
+        image.src = s;
+        await image.decode();
+        return `${image.naturalWidth}x${image.naturalHeight}`;
+      }, src);
+      assert.equal(got, sizes, src);
+    }
 
     await b.context.setOffline(true);
     await page.reload();

@@ -23,8 +23,16 @@ test("the first frame: colour square, pointer square, dark grey background", asy
   assert.equal(key(p.points(GREEN)), key(p.points(GREEN, COLOUR_SQUARE)));
   assert.equal(p.points(WHITE).length, 32, "the pointer square is not 9 x 9");
   assert.equal(p.count(DARK_GREY), 640 * 480 - 21 * 21 - 32);
-  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor),
-               "none");
+  // The editor draws its own pointer over the picture; over the margins the page's shows.
+  const cursorAt = async (x, y) => {
+    await page.mouse.move(x, y);
+    return page.evaluate(() => getComputedStyle(document.getElementById("screen")).cursor);
+  };
+  const box = await canvasBox(page);
+  assert.equal(await cursorAt(box.left + 100, box.top + 100), "none");
+  assert.equal(await cursorAt(box.left + box.width + 20, box.top + 100), "default",
+               "no pointer over the margin");
+  assert.equal(await cursorAt(box.left + box.width - 1, box.top + box.height - 1), "none");
   await page.close();
 });
 

@@ -51,6 +51,14 @@ export function useBrowser(viewport, options) {
 
 // ---- helpers
 
+// A phone as the page sees one: a touch screen and no fine pointer (an init script).
+export function asPhone() {
+  const real = window.matchMedia.bind(window);
+  window.matchMedia = (q) => q.includes("pointer") ? { matches: q.includes("coarse"), media: q }
+                                                   : real(q);
+  Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
+}
+
 export class Picture {
   constructor(digits) {
     this.digits = digits;  // one hex digit a pixel, "x" for a colour outside the palette
@@ -98,12 +106,14 @@ export async function open(page, query = "") {
   await ready(page);
 }
 
-// Waits until the editor has run its first pass, or the page has said why it did not.
+// Waits until the editor has run its first pass, or the page has said why it did not, and
+// the page has looked for a kept drawing to offer (an offer in the bar can move the picture).
 export async function ready(page) {
   await page.waitForFunction(() => {
     // Module's exports are there before the program is: until then a call throws.
     try {
-      return Module._figedit_passes() > 0 || figeditPage.isEnded();
+      if (figeditPage.isEnded()) return true;
+      return Module._figedit_passes() > 0 && figeditDrawing.lookedUp();
     } catch {
       return false;
     }

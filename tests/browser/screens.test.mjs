@@ -6,19 +6,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  GREEN, MIDDLE, PARK, WHITE, bounds, launchBrowser, open, picture, settle, useBrowser,
+  GREEN, MIDDLE, PARK, WHITE, asPhone, bounds, launchBrowser, open, picture, settle, useBrowser,
   withoutPointer,
 } from "./page_helpers.mjs";
 
 useBrowser();
 
-// A phone as the page sees one: a touch screen and no fine pointer.
-function asPhone() {
-  const real = window.matchMedia.bind(window);
-  window.matchMedia = (q) => q.includes("pointer") ? { matches: q.includes("coarse"), media: q }
-                                                   : real(q);
-  Object.defineProperty(navigator, "maxTouchPoints", { get: () => 5 });
-}
 
 // Device pixels of the shown picture that differ from the editor's pixel under them: each
 // device pixel (dx, dy) of the picture shows editor pixel (dx * 640 / w, dy * 480 / h).
@@ -132,12 +125,16 @@ for (const c of cases) {
       while (toEditor(hit) < x1 - 5) hit++;
       const miss = hit - 1;
 
-      await press(miss, py);
-      let p = await picture(page);
-      const pointer = bounds(p.points(WHITE, [0, 35, 639, 445]));
-      assert.equal((pointer[0] + pointer[2]) / 2, toEditor(miss), "the pointer is not where it was put");
-      assert.ok(x1 - toEditor(miss) >= 6);
-      assert.equal(p.points(GREEN, MIDDLE).length, green.length, "a press 6 pixels off picked");
+      let p;
+      if (!c.phone) {
+        // On a touch screen a tap this near is moved onto the outline (see reach.test.mjs).
+        await press(miss, py);
+        p = await picture(page);
+        const pointer = bounds(p.points(WHITE, [0, 35, 639, 445]));
+        assert.equal((pointer[0] + pointer[2]) / 2, toEditor(miss), "the pointer is not where it was put");
+        assert.ok(x1 - toEditor(miss) >= 6);
+        assert.equal(p.points(GREEN, MIDDLE).length, green.length, "a press 6 pixels off picked");
+      }
 
       await press(hit, py);
       p = await picture(page);
