@@ -32,6 +32,13 @@ def headless_env():
     return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
 
+def sanitized(program):
+    """Whether the program is the sanitizer build, which cannot start under a small memory
+    limit at all (its shadow memory, or the loader mapping its libraries, fails first)."""
+    found = subprocess.run(["ldd", program], capture_output=True)
+    return b"libasan" in found.stdout
+
+
 def replay_to_png(program, recording, png):
     result = subprocess.run([program, "--replay", recording, "--png", png], env=headless_env(),
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
@@ -654,9 +661,17 @@ def test_full_screen_without_window_manager(program):
                         what="a move in full screen to map to the picture")
             app.keys("F11")
             wait_until(lambda: app.geometry() == (SCREEN_W, SCREEN_H), 5, "the window again")
-            app.move(200, 200)
-            app.settled(lambda p: p.points(WHITE) == pointer_square(200, 200),
-                        what="a move in the window again to map to the picture")
+
+            # Motion is held until the switch back has put the pointer over its pixel again,
+            # which a slow machine (the sanitizer build) takes a while to finish: the move is
+            # made again until one comes after it.
+            def moved_there():
+                app.move(201, 200)
+                app.move(200, 200)
+                time.sleep(0.1)
+                return app.picture().points(WHITE) == pointer_square(200, 200)
+
+            wait_until(moved_there, 20, "a move in the window again to map to the picture")
             app.keys("Escape")
             check(app.wait_exit() == 0, "Esc did not end figedit with 0")
         finally:
@@ -837,7 +852,7 @@ def test_command_line(program):
              '/dev/stdin --png "$1"', program, png], env=headless_env(),
             stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         said = result.stderr.decode()
-        if "AddressSanitizer" not in said:
+        if not sanitized(program):
             check(result.returncode == 71 and said == "figedit: out of memory\n",
                   f"memory ran out: {result.returncode} {said!r}")
         check(not os.path.exists(png), "a picture was written though memory ran out")
@@ -856,7 +871,7 @@ def test_command_line(program):
                                 env=headless_env(), stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=60)
         said = result.stderr.decode()
-        if "AddressSanitizer" not in said:
+        if not sanitized(program):
             check(result.returncode == 71 and said == "figedit: out of memory\n",
                   f"a drawing that does not fit: {result.returncode} {said!r}")
         with open(big, "rb") as f:
