@@ -13,7 +13,7 @@ namespace figedit {
 
 namespace {
 
-enum class Option { Help, Version, Scale, Record, Replay, Png, Svg };
+enum class Option { Help, Version, Scale, Record, Replay, Png, Svg, Gif, GifStep };
 
 struct OptionInfo {
   std::string_view Name;
@@ -26,6 +26,7 @@ constexpr OptionInfo kOptions[] = {
     {"--version", Option::Version, false}, {"--scale", Option::Scale, true},
     {"--record", Option::Record, true},    {"--replay", Option::Replay, true},
     {"--png", Option::Png, true},          {"--svg", Option::Svg, true},
+    {"--gif", Option::Gif, true},          {"--gif-step", Option::GifStep, true},
 };
 
 // The one argument that is not an option: the drawing to open.
@@ -146,6 +147,26 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
       case Option::Svg:
         if (!SetPath("--svg", value, parsed.SvgPath, error)) return false;
         break;
+      case Option::Gif:
+        if (!SetPath("--gif", value, parsed.GifPath, error)) return false;
+        break;
+      case Option::GifStep: {
+        if (parsed.GifStep != 0) {
+          error = "--gif-step is given twice";
+          return false;
+        }
+        std::uint32_t step = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, step);
+        if (value.empty() || ec != std::errc() || ptr != end || step < 1 ||
+            step > kMaxGifStepPasses) {
+          error = "--gif-step " + Quoted(value) + ": give a whole number of passes from 1 to " +
+                  std::to_string(kMaxGifStepPasses);
+          return false;
+        }
+        parsed.GifStep = step;
+        break;
+      }
     }
   }
 
@@ -166,9 +187,21 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
     error = "--svg needs --replay FILE or a drawing: it writes the figures of its last picture";
     return false;
   }
-  if ((!parsed.PngPath.empty() || !parsed.SvgPath.empty()) && scale_given) {
+  if (!parsed.GifPath.empty() && parsed.ReplayPath.empty() && parsed.DrawingPath.empty()) {
+    error = "--gif needs --replay FILE or a drawing: it writes the story of a replay";
+    return false;
+  }
+  if (parsed.GifStep != 0 && parsed.GifPath.empty()) {
+    error = "--gif-step needs --gif OUT.gif: it sets the animation's frames";
+    return false;
+  }
+  if ((!parsed.PngPath.empty() || !parsed.SvgPath.empty() || !parsed.GifPath.empty()) &&
+      scale_given) {
     error = std::string("--scale sizes the window, and ") +
-            (parsed.PngPath.empty() ? "--svg" : "--png") + " replays without one";
+            (!parsed.PngPath.empty()   ? "--png"
+             : !parsed.SvgPath.empty() ? "--svg"
+                                       : "--gif") +
+            " replays without one";
     return false;
   }
   line = parsed;
@@ -203,6 +236,7 @@ std::string UsageText() {
        figedit [--scale N] [--record FILE]
        figedit [--scale N] --replay FILE
        figedit (DRAWING | --replay FILE) [--png OUT.png] [--svg OUT.svg]
+               [--gif OUT.gif [--gif-step N]]
        figedit --help | --version
 
 A figure editor: lines, rectangles, circles and elliptical arcs in 16 colours, in a
@@ -224,6 +258,11 @@ Options:
                    possible and write the last picture the run showed to OUT.png
   --svg OUT.svg    the same, but write the figures as vectors in SVG (not the
                    traces that erasing left)
+  --gif OUT.gif    the same, but write the run as a looping animated GIF: the
+                   picture before the first action, then after each action (a
+                   key, or a press through its release), 2/100 s a pass, from
+                   0.2 s to 2 s a frame, the last held 5 s
+  --gif-step N     with --gif: a frame every N passes (1 to 10000) instead
   -h, --help       show this help and exit
   --version        show the version and exit
 

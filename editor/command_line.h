@@ -2,6 +2,7 @@
 // Parsing is pure, so every case is tested without starting anything.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,20 @@
 namespace figedit {
 
 inline constexpr int kMaxScale = 8;
+// The longest --gif-step, in passes.
+inline constexpr std::uint32_t kMaxGifStepPasses = 10000;
 
 struct CommandLine {
   bool Help = false;
   bool Version = false;
-  int Scale = 0;            // the window starts at 640 x 480 times this; 0: as fits the screen
-  std::string RecordPath;   // --record: write the run here
-  std::string ReplayPath;   // --replay: read the run from here
-  std::string PngPath;      // --png: replay without a window and write the last picture
-  std::string SvgPath;      // --svg: the same, writing the last picture's figures as SVG
-  std::string DrawingPath;  // the drawing to open (or start), recorded as it is drawn
+  int Scale = 0;              // the window starts at 640 x 480 times this; 0: as fits the screen
+  std::string RecordPath;     // --record: write the run here
+  std::string ReplayPath;     // --replay: read the run from here
+  std::string PngPath;        // --png: replay without a window and write the last picture
+  std::string SvgPath;        // --svg: the same, writing the last picture's figures as SVG
+  std::string GifPath;        // --gif: the same, writing the run's story as an animated GIF
+  std::uint32_t GifStep = 0;  // --gif-step: a frame every this many passes; 0: each action
+  std::string DrawingPath;    // the drawing to open (or start), recorded as it is drawn
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason, when they
