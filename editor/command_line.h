@@ -23,9 +23,9 @@ struct CommandLine {
   std::string ReplayPath;     // --replay: read the run from here
   std::string PngPath;        // --png: replay without a window and write the last picture
   std::string SvgPath;        // --svg: the same, writing the last picture's figures as SVG
-  std::string GifPath;        // --gif: the same, writing the run's story as an animated GIF
-  std::uint32_t GifStep = 0;  // --gif-step: a frame every this many passes; 0: each action
   std::string DrawingPath;    // the drawing to open (or start), recorded as it is drawn
+  std::string GifPath;        // --gif: the same as --png, writing the run's story as a GIF
+  std::uint32_t GifStep = 0;  // --gif-step: a frame every this many passes; 0: each action
 };
 
 // Reads the arguments after the program's name. False, with a one-line reason, when they
