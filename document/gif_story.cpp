@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "editor/editor.h"
@@ -22,6 +27,123 @@ class NoConsole final : public Console {
  public:
   void WriteLine(std::string_view) override {}
   void WaitKey() override {}
+};
+
+// Frames compressed on a thread of their own while the replay goes on (giflib's compression
+// takes about as long as the replay), in the order they come. The frames waiting hold at
+// most kWaitingBytes: the replay waits beyond that. Where no thread can be started the frames
+// are compressed as they come.
+class FrameWriter {
+ public:
+  FrameWriter() = default;
+  ~FrameWriter() { Close(); }
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+
+  // The file's start, with the first frame's palette.
+  bool Begin(const Palette& palette) {
+    if (!encoder_.Begin(palette)) return false;
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread: each frame is compressed where it is handed over.
+    }
+    return true;
+  }
+
+  // The rectangle r of the screen (kScreenWidth a row) as the next frame; false once a frame
+  // could not be written.
+  bool Add(const std::uint8_t* screen, const ScreenRect& r, const Palette& palette,
+           std::uint16_t delay) {
+    Frame frame;
+    frame.Rect = r;
+    frame.Colours = palette;
+    frame.Delay = delay;
+    const auto width = static_cast<std::size_t>(r.X2 - r.X1 + 1);
+    frame.Pixels.resize(width * static_cast<std::size_t>(r.Y2 - r.Y1 + 1));
+    for (int y = r.Y1; y <= r.Y2; ++y) {
+      std::memcpy(
+          frame.Pixels.data() + static_cast<std::size_t>(y - r.Y1) * width,
+          screen + static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(r.X1),
+          width);
+    }
+    if (!thread_.joinable()) return Write(frame);
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [&] { return waiting_bytes_ <= kWaitingBytes || failed_; });
+    if (failed_) return false;
+    waiting_bytes_ += frame.Pixels.size();
+    waiting_.push_back(std::move(frame));
+    lock.unlock();
+    more_.notify_one();
+    return true;
+  }
+
+  // Once every frame is written: the file's end and its bytes.
+  bool Finish(std::string& bytes) {
+    Close();
+    return !failed_ && encoder_.Finish(bytes);
+  }
+  const std::string& Error() const { return encoder_.Error(); }
+  std::uint64_t Frames() const { return encoder_.Frames(); }
+
+ private:
+  static constexpr std::size_t kWaitingBytes = std::size_t{32} << 20;
+
+  struct Frame {
+    ScreenRect Rect;
+    std::vector<std::uint8_t> Pixels;
+    Palette Colours{};
+    std::uint16_t Delay = 0;
+  };
+
+  bool Encode(const Frame& frame) {
+    return encoder_.AddFrame(frame.Pixels.data(), frame.Rect.X2 - frame.Rect.X1 + 1, frame.Rect,
+                             frame.Colours, frame.Delay);
+  }
+  bool Write(const Frame& frame) {
+    if (!failed_ && !Encode(frame)) failed_ = true;
+    return !failed_;
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      more_.wait(lock, [&] { return !waiting_.empty() || closing_; });
+      if (waiting_.empty()) return;
+      Frame frame = std::move(waiting_.front());
+      waiting_.pop_front();
+      lock.unlock();
+      const bool written = Encode(frame);
+      lock.lock();
+      waiting_bytes_ -= frame.Pixels.size();
+      if (!written) {
+        failed_ = true;
+        waiting_.clear();
+        waiting_bytes_ = 0;
+      }
+      room_.notify_one();
+    }
+  }
+
+  void Close() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    more_.notify_one();
+    thread_.join();
+  }
+
+  GifEncoder encoder_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable more_;  // a frame is waiting, or the writer closes
+  std::condition_variable room_;  // a frame was written
+  std::deque<Frame> waiting_;
+  std::size_t waiting_bytes_ = 0;
+  bool closing_ = false;
+  bool failed_ = false;
 };
 
 // The frames: each taken picture is compared with what the GIF shows so far, and the
@@ -117,7 +239,7 @@ class Story {
         return;
       }
     }
-    if (!encoder_.AddFrame(shown_.data(), pending_, pending_palette_, delay)) failed_ = true;
+    if (!encoder_.Add(shown_.data(), pending_, pending_palette_, delay)) failed_ = true;
   }
 
   // The bounds, within look, of the pixels whose colour on the screen now differs from the
@@ -153,7 +275,7 @@ class Story {
   const Graph& graph_;
   const PassClock& clock_;
   const std::uint32_t step_;
-  GifEncoder encoder_;
+  FrameWriter encoder_;
   std::vector<std::uint8_t> shown_;  // what the GIF shows once the pending frame is written
   Palette palette_{};                // and in which colours
   bool started_ = false;

@@ -74,8 +74,8 @@ bool GifEncoder::Begin(const Palette& palette) {
   return true;
 }
 
-bool GifEncoder::AddFrame(const std::uint8_t* screen, const ScreenRect& r, const Palette& palette,
-                          std::uint16_t delay) {
+bool GifEncoder::AddFrame(const std::uint8_t* pixels, int stride, const ScreenRect& r,
+                          const Palette& palette, std::uint16_t delay) {
   if (gif_ == nullptr) return Fail(E_GIF_ERR_NOT_WRITEABLE);
   if (r.Empty() || !kWholeScreen.Holds(r)) {
     error_ = "the frame does not lie on the screen";
@@ -101,9 +101,14 @@ bool GifEncoder::AddFrame(const std::uint8_t* screen, const ScreenRect& r, const
   if (EGifPutImageDesc(gif_, r.X1, r.Y1, width, r.Y2 - r.Y1 + 1, false, local.get()) == GIF_ERROR) {
     return Fail(gif_->Error);
   }
-  std::vector<GifPixelType> row(static_cast<std::size_t>(width));
+  std::vector<GifPixelType> row;
+  try {
+    row.resize(static_cast<std::size_t>(width));
+  } catch (const std::bad_alloc&) {
+    return Fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+  }
   for (int y = r.Y1; y <= r.Y2; ++y) {
-    const std::uint8_t* from = screen + static_cast<std::ptrdiff_t>(y) * kScreenWidth + r.X1;
+    const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(y - r.Y1) * stride;
     // Colour numbers are below 16 already; the mask keeps the file valid whatever is stored.
     for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = from[x] & 0x0F;
     if (EGifPutLine(gif_, row.data(), width) == GIF_ERROR) return Fail(gif_->Error);

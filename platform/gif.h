@@ -22,10 +22,10 @@ class GifEncoder {
 
   // The file's start: the screen, its global palette (the first frame's) and the loop.
   bool Begin(const Palette& palette);
-  // A frame of the rectangle r (on the screen, not empty) of the screen's colour numbers
-  // (kScreenWidth a row, low four bits used), in palette, shown for delay centiseconds. A
-  // palette other than the global one goes with the frame.
-  bool AddFrame(const std::uint8_t* screen, const ScreenRect& r, const Palette& palette,
+  // A frame of the rectangle r of the screen (on it, not empty): its colour numbers, row by
+  // row from r's top-left corner, `stride` a row (low four bits used), in palette, shown for
+  // delay centiseconds. A palette other than the global one goes with the frame.
+  bool AddFrame(const std::uint8_t* pixels, int stride, const ScreenRect& r, const Palette& palette,
                 std::uint16_t delay);
   // Ends the file and hands over its bytes.
   bool Finish(std::string& bytes);
