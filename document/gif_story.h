@@ -2,10 +2,11 @@
 // the editor acts on, or a press of a mouse button through its release), or every so many
 // passes, each frame the rectangle that changed since the one before.
 //
-// The pace comes from the recording's passes, as it has no times: a frame stays for
-// kGifPassDelay for each pass up to the next frame, at least kGifActionDelay and at most
-// kGifIdleDelay (a long idle gap is shortened to that); the last frame stays kGifLastDelay,
-// then the animation starts again. With a step of N passes every frame stays N passes, and
+// The pace comes from the recording's passes, as it has no times: the picture after an
+// action stays kGifPassDelay for each pass from that action's first input to the next
+// action's (the first picture: from pass 0 to the first action), at least kGifActionDelay
+// and at most kGifIdleDelay (a long idle gap is shortened to that); the last picture stays
+// kGifLastDelay, then the animation starts again. With a step of N passes every frame stays N passes, and
 // a stretch that shows no change is one frame, held at most kGifIdleDelay (or one step).
 #pragma once
 

@@ -260,8 +260,8 @@ Options:
                    traces that erasing left)
   --gif OUT.gif    the same, but write the run as a looping animated GIF: the
                    picture before the first action, then after each action (a
-                   key, or a press through its release), each frame 2/100 s a
-                   pass up to the next, from 0.2 to 2 s, the last 5 s
+                   key, or a press through its release), each 2/100 s for each
+                   pass the action took, from 0.2 to 2 s, the last 5 s
   --gif-step N     with --gif: a frame every N passes (1 to 10000), not one
                    for each action
   -h, --help       show this help and exit
