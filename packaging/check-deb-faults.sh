@@ -22,6 +22,7 @@ faults=(
   "a group-writable folder|chmod 775 $share/doc/figedit"
   "a group-writable manual page|chmod 664 $share/man/man1/figedit.1.gz"
   "SDL2 missing from Depends|sed -i 's/libsdl2-2.0-0[^,]*, *//; s/, *libsdl2-2.0-0[^,]*//' DEBIAN/control"
+  "giflib missing from Depends|sed -i 's/libgif7[^,]*, *//; s/, *libgif7[^,]*//' DEBIAN/control"
 )
 
 caught=0
