@@ -728,6 +728,14 @@ def run(program, *args, env=None):
     return result.returncode, result.stdout.decode(), result.stderr.decode()
 
 
+def sanitizer_cannot_start(said):
+    """Whether a build with the sanitizers (the tests' environment names their leak
+    suppressions) could not start under a memory limit at all: AddressSanitizer says so, or
+    its larger libraries could not even be loaded."""
+    return "AddressSanitizer" in said or (
+        "LSAN_OPTIONS" in os.environ and "error while loading shared libraries" in said)
+
+
 def test_command_line(program):
     """--help and --version answer on standard output with 0; a bad option or value says what
     is wrong with 64, and a bad recording where with 65, before any window could open (there
@@ -856,7 +864,7 @@ def test_command_line(program):
              '/dev/stdin --png "$1"', program, png], env=headless_env(),
             stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         said = result.stderr.decode()
-        if "AddressSanitizer" not in said:
+        if not sanitizer_cannot_start(said):
             check(result.returncode == 71 and said == "figedit: out of memory\n",
                   f"memory ran out: {result.returncode} {said!r}")
         check(not os.path.exists(png), "a picture was written though memory ran out")
@@ -875,7 +883,7 @@ def test_command_line(program):
                                 env=headless_env(), stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=60)
         said = result.stderr.decode()
-        if "AddressSanitizer" not in said:
+        if not sanitizer_cannot_start(said):
             check(result.returncode == 71 and said == "figedit: out of memory\n",
                   f"a drawing that does not fit: {result.returncode} {said!r}")
         with open(big, "rb") as f:
