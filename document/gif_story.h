@@ -6,8 +6,9 @@
 // action stays kGifPassDelay for each pass from that action's first input to the next
 // action's (the first picture: from pass 0 to the first action), at least kGifActionDelay
 // and at most kGifIdleDelay (a long idle gap is shortened to that); the last picture stays
-// kGifLastDelay, then the animation starts again. With a step of N passes every frame stays N passes, and
-// a stretch that shows no change is one frame, held at most kGifIdleDelay (or one step).
+// kGifLastDelay, then the animation starts again. With a step of N passes every frame stays
+// N passes, and a stretch that shows no change is one frame, held at most kGifIdleDelay (or
+// one step).
 #pragma once
 
 #include <cstdint>
