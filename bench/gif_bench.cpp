@@ -39,8 +39,8 @@ Recording PersonDrawing(int inputs) {
                         {buttons, static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)}});
   };
   const auto key = [&](std::uint16_t code, std::uint16_t scan = 0) {
-    r.Inputs.push_back({++pass, InputKind::Key, static_cast<std::uint8_t>(code == 0 ? 2 : 1),
-                        {code, scan, 0}});
+    r.Inputs.push_back(
+        {++pass, InputKind::Key, static_cast<std::uint8_t>(code == 0 ? 2 : 1), {code, scan, 0}});
   };
   r.Inputs.push_back({0, InputKind::Mouse, 3, {0, 320, 240}});
   for (int round = 0; static_cast<int>(r.Inputs.size()) < inputs; ++round) {
@@ -72,8 +72,8 @@ Recording PersonDrawing(int inputs) {
 
 int ReadBytes(GifFileType* gif, GifByteType* out, int size) {
   auto* in = static_cast<std::pair<const std::string*, std::size_t>*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size),
-                                              in->first->size() - in->second);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(size), in->first->size() - in->second);
   std::memcpy(out, in->first->data() + in->second, n);
   in->second += n;
   return static_cast<int>(n);
