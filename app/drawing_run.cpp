@@ -6,6 +6,7 @@
 #include "app/window_run.h"
 #include "document/drawing_editor.h"
 #include "document/drawing_file.h"
+#include "document/gif_story.h"
 #include "document/svg.h"
 #include "editor/startup_notes.h"
 #include "platform/console/terminal_console.h"
@@ -31,7 +32,8 @@ std::string DrawingName(const std::string& path) {
 }  // namespace
 
 int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
-                  const std::string& svg_path, int thumbnail) {
+                  const std::string& svg_path, int thumbnail, const std::string& gif_path,
+                  std::uint32_t gif_step) {
   bool written = true;
   std::string write_error;
   std::string failed_path;
@@ -50,8 +52,20 @@ int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
       failed_path = svg_path;
     }
   };
-  const ReplayResult result =
-      ReplayHeadless(*recording.Source, recording.Summary, nullptr, options);
+  ReplayResult result;
+  if (gif_path.empty()) {
+    result = ReplayHeadless(*recording.Source, recording.Summary, nullptr, options);
+  } else {
+    // The story, written once the pictures of its end are.
+    const GifReplay gif = ReplayGif(*recording.Source, recording.Summary, {gif_step}, options);
+    result = gif.Result;
+    if (written && result.ExitCode == kExitOk && !result.Faulted &&
+        !(gif.Encoded && WriteFileReplacing(gif_path, gif.Bytes, write_error))) {
+      if (!gif.Encoded) write_error = gif.Error;
+      written = false;
+      failed_path = gif_path;
+    }
+  }
   if (result.Faulted) return RecordingChanged(result.Fault);
   if (result.ExitCode != kExitOk) {
     std::cerr << "figedit: the recorded run did not start (exit code " << result.ExitCode

@@ -2,6 +2,7 @@
 // or a recording ends on, exported without any display (--png, --svg).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "editor/command_line.h"
@@ -13,10 +14,11 @@ namespace figedit {
 // in its file as it comes, with undo and redo. The program's exit code.
 int RunDrawing(const CommandLine& options);
 
-// --png OUT.png and --svg OUT.svg of a replay or a drawing: no window, as fast as it goes.
-// Either path may be empty; a thumbnail size above 0 scales the PNG down to fit it. The
-// program's exit code.
+// --png OUT.png, --svg OUT.svg and --gif OUT.gif of a replay or a drawing: no window, as
+// fast as it goes. Any path may be empty; a thumbnail size above 0 scales the PNG down to fit
+// it; gif_step as --gif-step (0: a frame each action). The program's exit code.
 int ReplayToFiles(const LoadedRecording& recording, const std::string& png_path,
-                  const std::string& svg_path, int thumbnail = 0);
+                  const std::string& svg_path, int thumbnail = 0, const std::string& gif_path = "",
+                  std::uint32_t gif_step = 0);
 
 }  // namespace figedit

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/drawing_run.h"
@@ -28,13 +29,14 @@ int UsageError(const std::string& message) {
 
 // The run the command line asks for.
 int Run(const CommandLine& options) {
-  const bool exporting = !options.PngPath.empty() || !options.SvgPath.empty();
+  const bool exporting =
+      !options.PngPath.empty() || !options.SvgPath.empty() || !options.GifPath.empty();
   if (!options.DrawingPath.empty() && !exporting) return RunDrawing(options);
   if (!options.ReplayPath.empty() || !options.DrawingPath.empty()) {
     const std::string& source =
         options.ReplayPath.empty() ? options.DrawingPath : options.ReplayPath;
     // A picture would replace the very recording it comes from.
-    for (const std::string* out : {&options.PngPath, &options.SvgPath}) {
+    for (const std::string* out : {&options.PngPath, &options.SvgPath, &options.GifPath}) {
       if (!out->empty() && SameFile(source, *out)) {
         return UsageError(Escaped(*out) +
                           " is the recording the picture comes from; it would "
@@ -46,6 +48,13 @@ int Run(const CommandLine& options) {
         SameFile(options.PngPath, options.SvgPath)) {
       return UsageError("--png and --svg name the same file " + Escaped(options.PngPath));
     }
+    for (const auto& [name, other] :
+         {std::pair{"--png", &options.PngPath}, std::pair{"--svg", &options.SvgPath}}) {
+      if (!options.GifPath.empty() && !other->empty() && SameFile(options.GifPath, *other)) {
+        return UsageError(std::string(name) + " and --gif name the same file " +
+                          Escaped(options.GifPath));
+      }
+    }
     LoadedRecording recording;
     switch (LoadRecording(source, recording, std::cerr)) {
       case LoadResult::Loaded:
@@ -56,7 +65,8 @@ int Run(const CommandLine& options) {
         return kExitBadRecording;
     }
     if (exporting) {
-      return ReplayToFiles(recording, options.PngPath, options.SvgPath, options.Thumbnail);
+      return ReplayToFiles(recording, options.PngPath, options.SvgPath, options.Thumbnail,
+                           options.GifPath, options.GifStep);
     }
     return RunInWindow(options, &recording);
   }

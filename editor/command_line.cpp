@@ -21,6 +21,8 @@ enum class Option {
   Replay,
   Png,
   Svg,
+  Gif,
+  GifStep,
   Continue,
   ListKept,
   NoKeep,
@@ -42,6 +44,8 @@ constexpr OptionInfo kOptions[] = {
     {"--replay", Option::Replay, true},
     {"--png", Option::Png, true},
     {"--svg", Option::Svg, true},
+    {"--gif", Option::Gif, true},
+    {"--gif-step", Option::GifStep, true},
     {"--continue", Option::Continue, false},
     {"--list-kept", Option::ListKept, false},
     {"--no-keep", Option::NoKeep, false},
@@ -171,6 +175,26 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
       case Option::Svg:
         if (!SetPath("--svg", value, parsed.SvgPath, error)) return false;
         break;
+      case Option::Gif:
+        if (!SetPath("--gif", value, parsed.GifPath, error)) return false;
+        break;
+      case Option::GifStep: {
+        if (parsed.GifStep != 0) {
+          error = "--gif-step is given twice";
+          return false;
+        }
+        std::uint32_t step = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, step);
+        if (value.empty() || ec != std::errc() || ptr != end || step < 1 ||
+            step > kMaxGifStepPasses) {
+          error = "--gif-step " + Quoted(value) + ": give a whole number of passes from 1 to " +
+                  std::to_string(kMaxGifStepPasses);
+          return false;
+        }
+        parsed.GifStep = step;
+        break;
+      }
       case Option::Continue:
         parsed.Continue = true;
         break;
@@ -197,7 +221,7 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
   if (parsed.ListKept &&
       (parsed.Continue || parsed.Scale != 0 || !parsed.DrawingPath.empty() ||
        !parsed.RecordPath.empty() || !parsed.ReplayPath.empty() || !parsed.PngPath.empty() ||
-       !parsed.SvgPath.empty() || parsed.Thumbnail != 0)) {
+       !parsed.SvgPath.empty() || !parsed.GifPath.empty() || parsed.Thumbnail != 0)) {
     error = "--list-kept lists the kept sessions and takes no other option but --no-keep";
     return false;
   }
@@ -235,9 +259,21 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& li
     error = "--svg needs --replay FILE or a drawing: it writes the figures of its last picture";
     return false;
   }
-  if ((!parsed.PngPath.empty() || !parsed.SvgPath.empty()) && scale_given) {
+  if (!parsed.GifPath.empty() && parsed.ReplayPath.empty() && !has_drawing) {
+    error = "--gif needs --replay FILE or a drawing: it writes the story of a replay";
+    return false;
+  }
+  if (parsed.GifStep != 0 && parsed.GifPath.empty()) {
+    error = "--gif-step needs --gif OUT.gif: it sets the animation's frames";
+    return false;
+  }
+  if ((!parsed.PngPath.empty() || !parsed.SvgPath.empty() || !parsed.GifPath.empty()) &&
+      scale_given) {
     error = std::string("--scale sizes the window, and ") +
-            (parsed.PngPath.empty() ? "--svg" : "--png") + " replays without one";
+            (!parsed.PngPath.empty()   ? "--png"
+             : !parsed.SvgPath.empty() ? "--svg"
+                                       : "--gif") +
+            " replays without one";
     return false;
   }
   line = parsed;
@@ -274,6 +310,7 @@ std::string UsageText() {
        figedit [--scale N] --replay FILE
        figedit (DRAWING | --continue | --replay FILE)
                [--png OUT.png [--thumbnail SIZE]] [--svg OUT.svg]
+               [--gif OUT.gif [--gif-step N]]
        figedit --list-kept
        figedit --help | --version
 
@@ -306,6 +343,12 @@ Options:
                    (1 to 4096; never larger than 640 x 480), for file managers
   --svg OUT.svg    the same, but write the figures as vectors in SVG (not the
                    traces that erasing left)
+  --gif OUT.gif    the same, but write the run as a looping animated GIF: the
+                   picture before the first action, then after each action (a
+                   key, or a press through its release), each 2/100 s for each
+                   pass the action took, from 0.2 to 2 s, the last 5 s
+  --gif-step N     with --gif: a frame every N passes (1 to 10000), not one
+                   for each action
   -h, --help       show this help and exit
   --version        show the version and exit
 

@@ -28,6 +28,7 @@ faults=(
   "an invalid AppStream entry|sed -i 's/<summary>.*<\\/summary>//' $share/metainfo/io.github.figedit.metainfo.xml"
   "no bash completion|rm $share/bash-completion/completions/figedit"
   "SDL2 missing from Depends|sed -i 's/libsdl2-2.0-0[^,]*, *//; s/, *libsdl2-2.0-0[^,]*//' DEBIAN/control"
+  "giflib missing from Depends|sed -i 's/libgif7[^,]*, *//; s/, *libgif7[^,]*//' DEBIAN/control"
 )
 
 caught=0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check-deb.sh PACKAGE.deb: fails unless the package depends on SDL2 and installs under /usr
+# check-deb.sh PACKAGE.deb: fails unless the package depends on SDL2 and giflib and installs under /usr
 # all that check-install.sh looks for, of the package's version. Prints one line per check
 # and "count: N checks" at the end.
 set -euo pipefail
@@ -10,14 +10,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 dpkg-deb -x "$deb" "$work/root"
-if grep -q "libsdl2-2.0-0" <(dpkg-deb -f "$deb" Depends); then
-  echo "ok      Depends names libsdl2"
-  status=0
-else
-  echo "FAILED  Depends names libsdl2"
-  echo "        Depends: $(dpkg-deb -f "$deb" Depends)"
-  status=1
-fi
+status=0
+for library in libsdl2-2.0-0 libgif7; do
+  if grep -q "$library" <(dpkg-deb -f "$deb" Depends); then
+    echo "ok      Depends names $library"
+  else
+    echo "FAILED  Depends names $library"
+    echo "        Depends: $(dpkg-deb -f "$deb" Depends)"
+    status=1
+  fi
+done
 # The modes the archive itself gives, whatever the umask of whoever packed it: folders and
 # the program rwxr-xr-x, every other file rw-r--r--, everything root's.
 modes=$(dpkg-deb --contents "$deb" | awk '

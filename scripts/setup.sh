@@ -7,8 +7,9 @@
 # one may name itself in FIGEDIT_SETUP_RERUN, so the advice says to run that again.
 set -euo pipefail
 
-# Building and running: a C++20 compiler, CMake, SDL2 for the window, libpng for pictures.
-run_packages=(cmake make g++ libsdl2-dev libpng-dev)
+# Building and running: a C++20 compiler, CMake, SDL2 for the window, libpng for pictures,
+# giflib for the animated GIF of a replay.
+run_packages=(cmake make g++ libsdl2-dev libpng-dev libgif-dev)
 
 # The unit and editor tests, on top of running.
 unit_test_packages=(googletest libgtest-dev libgmock-dev)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds what the Windows cross-build links, once, into a cache folder: SDL2 and libpng from
-# their Debian source packages and GoogleTest from /usr/src/googletest, static, with Debian's
+# Builds what the Windows cross-build links, once, into a cache folder: SDL2, libpng and giflib
+# from their Debian source packages and GoogleTest from /usr/src/googletest, static, with Debian's
 # mingw-w64 (zlib comes built, from libz-mingw-w64-dev). The cache is built again only when
 # one of their versions, the compiler's or this script changes.
 #
@@ -27,6 +27,7 @@ installed() {
 }
 key="sdl2 $(candidate libsdl2-dev)
 png $(candidate libpng-dev)
+gif $(candidate libgif-dev)
 googletest $(installed googletest)
 zlib $(installed libz-mingw-w64-dev)
 compiler $(installed g++-mingw-w64-x86-64-posix)
@@ -83,6 +84,7 @@ fetch_source() {
 }
 fetch_source libsdl2
 fetch_source libpng1.6
+fetch_source giflib
 
 build() {
   local name=$1 source=$2
@@ -107,6 +109,19 @@ build sdl2 "$(one_folder libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=O
 build png "$(one_folder libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 build googletest /usr/src/googletest -Dgtest_force_shared_crt=ON
+
+# giflib is built by its Makefile, for the build machine: its library's few C files are
+# compiled here instead, and the header goes beside them.
+gif_source=$(one_folder giflib)
+mkdir -p "$cache/build-gif" "$prefix/include" "$prefix/lib"
+gif_objects=()
+for part in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray; do
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$gif_source/$part.c" -o "$cache/build-gif/$part.o" >&2
+  gif_objects+=("$cache/build-gif/$part.o")
+done
+rm -f "$prefix/lib/libgif.a"
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libgif.a" "${gif_objects[@]}"
+cp "$gif_source/gif_lib.h" "$prefix/include/"
 
 printf '%s\n' "$key" >"$cache/stamp"
 echo "$prefix"

@@ -142,6 +142,16 @@ for recording in tests/recordings/*.rec; do
   check "$(basename "$recording"): the same PNG from both builds and as kept" \
     same_picture "$recording"
 done
+same_story() { # same_story RECORDING: the two builds' GIFs of it are the same bytes
+  local name
+  name=$(basename "$1" .rec)
+  "$linux" --replay "$1" --gif "$scratch/$name-linux.gif" &&
+    "$wine_run" "$exe" --replay "$1" --gif "$scratch/$name-wine.gif" &&
+    cmp "$scratch/$name-linux.gif" "$scratch/$name-wine.gif"
+}
+for recording in tests/recordings/*.rec; do
+  check "$(basename "$recording"): the same GIF from both builds" same_story "$recording"
+done
 # The third build: the page's editor and surface, compiled by em++ and run by node.
 echo "--- the kept recordings: the page's code (em++, under node)"
 page_replayer() {

@@ -27,6 +27,8 @@ struct Parsed {
   std::string PngPath;
   std::string SvgPath;
   std::string DrawingPath;
+  std::string GifPath = "";
+  std::uint32_t GifStep = 0;
   bool Continue = false;
   bool ListKept = false;
   bool NoKeep = false;
@@ -40,54 +42,61 @@ struct Accepted {
 
 TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
   const Accepted cases[] = {
-      {{}, {false, false, 0, "", "", "", "", ""}},
-      {{"--scale", "3"}, {false, false, 3, "", "", "", "", ""}},
-      {{"--scale=8"}, {false, false, 8, "", "", "", "", ""}},
-      {{"--record", "run.rec"}, {false, false, 0, "run.rec", "", "", "", ""}},
-      {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", "", "", ""}},
-      {{"--replay", "run.rec"}, {false, false, 0, "", "run.rec", "", "", ""}},
-      {{"--replay", "run.rec", "--scale", "2"}, {false, false, 2, "", "run.rec", "", "", ""}},
+      {{}, {false, false, 0, "", "", "", "", "", "", 0}},
+      {{"--scale", "3"}, {false, false, 3, "", "", "", "", "", "", 0}},
+      {{"--scale=8"}, {false, false, 8, "", "", "", "", "", "", 0}},
+      {{"--record", "run.rec"}, {false, false, 0, "run.rec", "", "", "", "", "", 0}},
+      {{"--record=a b.rec", "--scale", "2"}, {false, false, 2, "a b.rec", "", "", "", "", "", 0}},
+      {{"--replay", "run.rec"}, {false, false, 0, "", "run.rec", "", "", "", "", 0}},
+      {{"--replay", "run.rec", "--scale", "2"},
+       {false, false, 2, "", "run.rec", "", "", "", "", 0}},
       {{"--png", "out.png", "--replay", "run.rec"},
-       {false, false, 0, "", "run.rec", "out.png", "", ""}},
+       {false, false, 0, "", "run.rec", "out.png", "", "", "", 0}},
       // A file name may start with a dash when it is the option's value.
-      {{"--record", "-odd.rec"}, {false, false, 0, "-odd.rec", "", "", "", ""}},
-      {{"--help"}, {true, false, 0, "", "", "", "", ""}},
-      {{"-h"}, {true, false, 0, "", "", "", "", ""}},
-      {{"--version"}, {false, true, 0, "", "", "", "", ""}},
+      {{"--record", "-odd.rec"}, {false, false, 0, "-odd.rec", "", "", "", "", "", 0}},
+      {{"--help"}, {true, false, 0, "", "", "", "", "", "", 0}},
+      {{"-h"}, {true, false, 0, "", "", "", "", "", "", 0}},
+      {{"--version"}, {false, true, 0, "", "", "", "", "", "", 0}},
       // Help and version end the reading: what follows them does not matter.
-      {{"--scale", "2", "--help", "--bogus"}, {true, false, 0, "", "", "", "", ""}},
-      {{"--version", "extra"}, {false, true, 0, "", "", "", "", ""}},
+      {{"--scale", "2", "--help", "--bogus"}, {true, false, 0, "", "", "", "", "", "", 0}},
+      {{"--version", "extra"}, {false, true, 0, "", "", "", "", "", "", 0}},
       // "--" ends the options; an option's value is taken before it.
-      {{"--"}, {false, false, 0, "", "", "", "", ""}},
-      {{"--scale", "2", "--"}, {false, false, 2, "", "", "", "", ""}},
-      {{"--record", "--"}, {false, false, 0, "--", "", "", "", ""}},
+      {{"--"}, {false, false, 0, "", "", "", "", "", "", 0}},
+      {{"--scale", "2", "--"}, {false, false, 2, "", "", "", "", "", "", 0}},
+      {{"--record", "--"}, {false, false, 0, "--", "", "", "", "", "", 0}},
       // One argument that is no option is the drawing to open; after "--" even one that
       // looks like an option.
-      {{"picture.fig"}, {false, false, 0, "", "", "", "", "picture.fig"}},
-      {{"--scale", "2", "picture.fig"}, {false, false, 2, "", "", "", "", "picture.fig"}},
-      {{"--scale", "2", "--", "run.rec"}, {false, false, 2, "", "", "", "", "run.rec"}},
-      {{"--", "--help"}, {false, false, 0, "", "", "", "", "--help"}},
-      {{"--", "--"}, {false, false, 0, "", "", "", "", "--"}},
-      {{"d.fig", "--png", "o.png"}, {false, false, 0, "", "", "o.png", "", "d.fig"}},
+      {{"picture.fig"}, {false, false, 0, "", "", "", "", "picture.fig", "", 0}},
+      {{"--scale", "2", "picture.fig"}, {false, false, 2, "", "", "", "", "picture.fig", "", 0}},
+      {{"--scale", "2", "--", "run.rec"}, {false, false, 2, "", "", "", "", "run.rec", "", 0}},
+      {{"--", "--help"}, {false, false, 0, "", "", "", "", "--help", "", 0}},
+      {{"--", "--"}, {false, false, 0, "", "", "", "", "--", "", 0}},
+      {{"d.fig", "--png", "o.png"}, {false, false, 0, "", "", "o.png", "", "d.fig", "", 0}},
       {{"d.fig", "--svg", "o.svg", "--png", "o.png"},
-       {false, false, 0, "", "", "o.png", "o.svg", "d.fig"}},
+       {false, false, 0, "", "", "o.png", "o.svg", "d.fig", "", 0}},
       {{"--replay", "run.rec", "--svg", "o.svg"},
-       {false, false, 0, "", "run.rec", "", "o.svg", ""}},
+       {false, false, 0, "", "run.rec", "", "o.svg", "", "", 0}},
       // The kept sessions: continued (in the window or exported), listed, or not kept.
-      {{"--continue"}, {false, false, 0, "", "", "", "", "", true, false, false, 0}},
+      {{"--continue"}, {false, false, 0, "", "", "", "", "", "", 0, true, false, false, 0}},
       {{"--continue", "--scale", "2"},
-       {false, false, 2, "", "", "", "", "", true, false, false, 0}},
+       {false, false, 2, "", "", "", "", "", "", 0, true, false, false, 0}},
       {{"--continue", "--png", "o.png", "--thumbnail=128"},
-       {false, false, 0, "", "", "o.png", "", "", true, false, false, 128}},
-      {{"--list-kept"}, {false, false, 0, "", "", "", "", "", false, true, false, 0}},
-      {{"--list-kept", "--no-keep"}, {false, false, 0, "", "", "", "", "", false, true, true, 0}},
-      {{"--no-keep"}, {false, false, 0, "", "", "", "", "", false, false, true, 0}},
+       {false, false, 0, "", "", "o.png", "", "", "", 0, true, false, false, 128}},
+      {{"--list-kept"}, {false, false, 0, "", "", "", "", "", "", 0, false, true, false, 0}},
+      {{"--list-kept", "--no-keep"},
+       {false, false, 0, "", "", "", "", "", "", 0, false, true, true, 0}},
+      {{"--no-keep"}, {false, false, 0, "", "", "", "", "", "", 0, false, false, true, 0}},
       {{"--no-keep", "d.figedit"},
-       {false, false, 0, "", "", "", "", "d.figedit", false, false, true, 0}},
+       {false, false, 0, "", "", "", "", "d.figedit", "", 0, false, false, true, 0}},
       {{"--thumbnail", "256", "--png", "o.png", "--", "d.figedit"},
-       {false, false, 0, "", "", "o.png", "", "d.figedit", false, false, false, 256}},
+       {false, false, 0, "", "", "o.png", "", "d.figedit", "", 0, false, false, false, 256}},
       {{"--replay", "r", "--png", "o.png", "--thumbnail", "4096"},
-       {false, false, 0, "", "r", "o.png", "", "", false, false, false, 4096}},
+       {false, false, 0, "", "r", "o.png", "", "", "", 0, false, false, false, 4096}},
+      {{"d.fig", "--gif", "o.gif"}, {false, false, 0, "", "", "", "", "d.fig", "o.gif", 0}},
+      {{"--gif-step=25", "--replay", "r.rec", "--gif", "o.gif", "--png", "o.png"},
+       {false, false, 0, "", "r.rec", "o.png", "", "", "o.gif", 25}},
+      {{"d.fig", "--gif", "o.gif", "--gif-step", "10000"},
+       {false, false, 0, "", "", "", "", "d.fig", "o.gif", 10000}},
   };
   for (const Accepted& c : cases) {
     std::string joined;
@@ -109,6 +118,8 @@ TEST(CommandLineTest, AcceptedFormsSetTheirOptions) {
     EXPECT_EQ(line.ListKept, c.Want.ListKept);
     EXPECT_EQ(line.NoKeep, c.Want.NoKeep);
     EXPECT_EQ(line.Thumbnail, c.Want.Thumbnail);
+    EXPECT_EQ(line.GifPath, c.Want.GifPath);
+    EXPECT_EQ(line.GifStep, c.Want.GifStep);
   }
 }
 
@@ -161,6 +172,17 @@ TEST(CommandLineTest, UnusableFormsAreRefusedWithTheirReason) {
       {{"d.figedit", "--png", "o.png", "--thumbnail", "8", "--thumbnail", "9"},
        "--thumbnail is given twice"},
       {{"--continue", "--png", "o.png", "--scale", "2"}, "--png replays without one"},
+      {{"--gif", "o.gif"}, "--gif needs --replay FILE or a drawing"},
+      {{"a.fig", "--gif", "o.gif", "--scale", "2"}, "--gif replays without one"},
+      {{"a.fig", "--gif", "o.gif", "--gif", "p.gif"}, "--gif is given twice"},
+      {{"a.fig", "--gif="}, "--gif needs a file name"},
+      {{"a.fig", "--gif-step", "5"}, "--gif-step needs --gif OUT.gif"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step", "0"}, "from 1 to 10000"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step", "10001"}, "from 1 to 10000"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step", "1e3"}, "--gif-step '1e3'"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step", "-1"}, "from 1 to 10000"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step", "99999999999"}, "from 1 to 10000"},
+      {{"a.fig", "--gif", "o.gif", "--gif-step=3", "--gif-step=3"}, "--gif-step is given twice"},
       // After "--" nothing is an option, and figedit opens one drawing.
       {{"--", "a.fig", "--help"}, "unexpected argument '--help'"},
       {{"a.fig", "--", "b.fig"}, "unexpected argument 'b.fig'"},
@@ -202,7 +224,9 @@ TEST(CommandLineTest, HelpNamesEveryOptionKeyAndExitCode) {
         "  64 ", "  65 ", "  66 ", "  71 ", "  73 ", "  255 ",
         // The kept sessions: where they are and how to keep none; the drawings' extension.
         "--continue", "--list-kept", "--no-keep", "FIGEDIT_KEEP=0", "--thumbnail SIZE",
-        "~/.local/state/figedit", "$XDG_STATE_HOME/figedit", ".figedit"}) {
+        "~/.local/state/figedit", "$XDG_STATE_HOME/figedit", ".figedit",
+        // The story as a GIF.
+        "--gif OUT.gif", "--gif-step N"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().rfind("figedit ", 0), 0u);

@@ -79,7 +79,7 @@ no_install_of() {
 }
 
 run running -- ; expect running 0
-installs running "cmake make g\+\+ libsdl2-dev libpng-dev$"
+installs running "cmake make g\+\+ libsdl2-dev libpng-dev libgif-dev$"
 for p in googletest libgtest-dev libbenchmark-dev xvfb emscripten lintian; do no_install_of running " $p( |$)"; done
 grep -q '^sudo' "$work/running.calls" && fail running "root ran sudo"
 
@@ -91,7 +91,7 @@ for p in libsdl2-dev googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb 
 done
 
 run quick -- --quick; expect quick 0
-installs quick "libpng-dev googletest libgtest-dev libgmock-dev$"
+installs quick "libgif-dev googletest libgtest-dev libgmock-dev$"
 for p in libbenchmark-dev xvfb emscripten lintian; do no_install_of quick " $p( |$)"; done
 
 # The runtime of the clang there is, else of Debian's default clang.
@@ -118,11 +118,11 @@ for case in "direct:" "direct_test:--test" "from_run:scripts/run.sh" "from_test:
   fi
   expect "$name" 1
   out=$work/$name.out
-  list_at=$(grep -n "    cmake make g++ libsdl2-dev libpng-dev" "$out" | head -n 1 | cut -d: -f1)
+  list_at=$(grep -n "    cmake make g++ libsdl2-dev libpng-dev libgif-dev" "$out" | head -n 1 | cut -d: -f1)
   prompt_at=$(grep -n "^\[sudo\] password" "$out" | cut -d: -f1)
   [[ -n $list_at && -n $prompt_at ]] && ((list_at < prompt_at)) ||
     fail "$name" "the packages are not named before sudo asks: $(cat "$out")"
-  grep -qF "apt-get install cmake make g++ libsdl2-dev libpng-dev" "$out" ||
+  grep -qF "apt-get install cmake make g++ libsdl2-dev libpng-dev libgif-dev" "$out" ||
     fail "$name" "does not say how to install them: $(cat "$out")"
   tail -n 1 "$out" | grep -qxF "then run $want_rerun again." ||
     fail "$name" "does not name '$want_rerun' to run again: $(cat "$out")"
@@ -140,7 +140,7 @@ installs with_sudo "libsdl2-dev"
 run no_sudo --user -- ; expect no_sudo 1
 [[ -s $work/no_sudo.calls ]] && fail no_sudo "called apt-get without root: $(cat "$work/no_sudo.calls")"
 grep -q "root or sudo" "$work/no_sudo.out" || fail no_sudo "does not say root or sudo is needed"
-grep -q "cmake make g++ libsdl2-dev libpng-dev" "$work/no_sudo.out" || fail no_sudo "does not name the packages"
+grep -q "cmake make g++ libsdl2-dev libpng-dev libgif-dev" "$work/no_sudo.out" || fail no_sudo "does not name the packages"
 
 run no_apt --no-apt -- ; expect no_apt 1
 grep -q "libsdl2-dev" "$work/no_apt.out" || fail no_apt "does not name the packages"

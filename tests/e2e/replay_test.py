@@ -760,6 +760,7 @@ def test_command_line(program):
 
     with tempfile.TemporaryDirectory() as folder:
         png = os.path.join(folder, "out.png")
+        gif = os.path.join(folder, "out.gif")
         bad = os.path.join(folder, "bad.rec")
         with open(bad, "w") as f:
             f.write("figedit recording 1\nseed 1\n0 mouse 0 320 240\n4 key 108\n4 joy\n")
@@ -813,6 +814,18 @@ def test_command_line(program):
             # Nor do the two pictures replace each other through a link.
             (["--replay", good, "--png", png, "--svg", to_png], 64,
              "--png and --svg name the same file"),
+            # The story as a GIF: refused as the picture is.
+            (["--gif", gif], 64, "--gif needs --replay"),
+            ([good, "--gif", good], 64, "is the recording the picture comes from"),
+            (["--replay", good, "--gif", link], 64, "is the recording the picture comes from"),
+            (["--replay", good, "--gif", folder], 73, "Is a directory"),
+            (["--replay", good, "--gif", "/dev/full"], 73, "No space left on device"),
+            (["--replay", good, "--gif", os.path.join(folder, "no", "out.gif")], 73,
+             "out.gif: No such file or directory"),
+            (["--replay", good, "--png", png, "--gif", to_png], 64,
+             "--png and --gif name the same file"),
+            (["--replay", bad, "--gif", gif], 65, "bad.rec:5: unknown input 'joy'"),
+            (["--replay", good, "--gif", gif, "--gif-step", "0"], 64, "from 1 to 10000"),
             # "--" ends the options, and what is echoed cannot drive the terminal.
             (["--", "a.fig", "--help"], 64, "unexpected argument '--help'"),
             (["--replay", os.path.join(folder, "\x1b]0;owned\x07.rec")], 66,
@@ -824,6 +837,7 @@ def test_command_line(program):
             check(says in err and err.startswith("figedit: "), f"{args}: said {err!r}")
             check(not out, f"{args}: wrote {out!r} on standard output")
             check(not os.path.exists(png), f"{args}: a picture was written")
+            check(not os.path.exists(gif), f"{args}: a GIF was written")
             check("\x1b" not in err and "\x07" not in err, f"{args}: control bytes in {err!r}")
             with open(good, "rb") as f:
                 check(f.read() == good_text, f"{args}: the recording was changed")
@@ -843,6 +857,15 @@ def test_command_line(program):
         picture = read_png(png)
         check((picture.width, picture.height) == (SCREEN_W, SCREEN_H)
               and len(picture.points(GREEN)) > 21 * 21, "the replay's picture has no rectangle")
+        # And its story, beside the picture; a drawing's as well.
+        rc, out, err = run(program, "--replay", good, "--png", png, "--gif", gif)
+        with open(gif, "rb") as f:
+            story = f.read()
+        check(rc == 0 and not out and not err and story.startswith(b"GIF89a")
+              and story[6:10] == bytes([640 % 256, 640 // 256, 480 % 256, 480 // 256])
+              and b"NETSCAPE2.0" in story and story.endswith(b";"),
+              f"a good replay's GIF: {rc} {out!r} {err!r} {story[:16]!r}")
+        os.remove(gif)
 
         # Memory that runs out while a piped recording is read is said, with 71 (a build
         # with AddressSanitizer cannot start under such a limit at all).
