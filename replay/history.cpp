@@ -38,7 +38,7 @@ std::size_t History::AppliedActions() const {
                                   starts_.begin());
 }
 
-std::uint16_t History::ButtonsBefore() const {
+std::uint16_t History::ShownButtons() const {
   for (auto it = waiting_.rbegin(); it != waiting_.rend(); ++it) {
     if (it->Kind == InputKind::Mouse) return it->Values[0];
   }
@@ -49,7 +49,8 @@ std::uint16_t History::ButtonsBefore() const {
 }
 
 void History::Add(const RecordedInput& input) {
-  const std::uint16_t before = ButtonsBefore();
+  const std::uint16_t before = buttons_;
+  if (input.Kind == InputKind::Mouse) buttons_ = input.Values[0];
   const bool action = StartsAction(input, before);
   if (action) ++actions_added_;
   if (store_ != nullptr) {
@@ -85,6 +86,7 @@ bool History::Undo(std::uint32_t pass) {
   if (store_ != nullptr) store_->AppendStep(true, pass);
   applied_ = starts_[done - 1];
   waiting_.clear();
+  buttons_ = ShownButtons();
   ++actions_added_;
   return true;
 }
@@ -95,6 +97,7 @@ bool History::Redo(std::uint32_t pass) {
   if (store_ != nullptr) store_->AppendStep(false, pass);
   applied_ = done + 1 < starts_.size() ? starts_[done + 1] : inputs_.size();
   waiting_.clear();
+  buttons_ = ShownButtons();
   ++actions_added_;
   return true;
 }

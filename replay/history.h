@@ -88,7 +88,9 @@ class History {
   Recorder::LastAnswers LastAnswersAt(std::size_t inputs) const;
 
  private:
-  std::uint16_t ButtonsBefore() const;
+  // The buttons of the last mouse state shown, looked for from the end (after an undo or a
+  // redo; Add keeps them as it goes).
+  std::uint16_t ShownButtons() const;
   // An action after an undo: the undone inputs leave the line, the waiting ones join it.
   void Settle();
 
@@ -100,6 +102,7 @@ class History {
   HistoryStore* store_;
   std::size_t lowest_cut_ = static_cast<std::size_t>(-1);
   std::size_t actions_added_ = 0;
+  std::uint16_t buttons_ = 0;  // the buttons of the last mouse state shown
 };
 
 // What reading a history from a recording found besides the history itself.
