@@ -16,7 +16,7 @@
 
 #include "document/gif_story.h"
 #include "platform/graph.h"
-#include "platform/null_display.h"
+#include "platform/null_ports.h"
 #include "platform/png.h"
 #include "replay/recording.h"
 #include "replay/replayer.h"

@@ -104,7 +104,7 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
   history_ = &history;
   os::LockedOpen opened;
   if (const int code = os::OpenLocked(path, opened); code != 0) {
-    if (code != ENOENT) {
+    if (!os::IsNotFound(code)) {
       error_ = os::LockedErrorText(code);
       return Opened::CannotOpen;
     }

@@ -58,6 +58,8 @@ int CanCreate(const std::string& path);
 int SyncFolderOf(const std::string& path);
 // Moves the write position to the end of the file.
 int SeekEnd(std::intptr_t handle);
+// Whether a code says there is no such file (or no such folder on the way to it).
+bool IsNotFound(int code);
 // The words for a code of this file's or of safe_file_os.h's.
 std::string LockedErrorText(int code);
 

@@ -221,4 +221,8 @@ int SeekEnd(std::intptr_t handle) {
   return ::lseek(static_cast<int>(handle), 0, SEEK_END) < 0 ? errno : 0;
 }
 
+bool IsNotFound(int code) {
+  return code == ENOENT;
+}
+
 }  // namespace figedit::os

@@ -185,4 +185,9 @@ int ReadWhole(std::intptr_t handle, std::size_t max_bytes, std::string& text, bo
   return 0;
 }
 
+bool IsNotFound(int code) {
+  return code == static_cast<int>(ERROR_FILE_NOT_FOUND) ||
+         code == static_cast<int>(ERROR_PATH_NOT_FOUND);
+}
+
 }  // namespace figedit::os
