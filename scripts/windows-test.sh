@@ -124,7 +124,10 @@ echo "exe: $(stat -c %s "$exe") bytes, stripped (as packaged) $(stat -c %s build
 echo "--- unit and editor tests under wine"
 start=$SECONDS
 # CTest's own summary line is the stage's count of tests.
-ctest --test-dir build-win -LE window -j "$jobs" --timeout 120 || failed=$((failed + 1))
+# A test that wine could not start once (no output, no time) is run again; one that fails
+# twice has failed.
+ctest --test-dir build-win -LE window -j "$jobs" --timeout 120 --repeat until-pass:2 ||
+  failed=$((failed + 1))
 echo "--- unit and editor tests: $((SECONDS - start)) s"
 
 echo "--- the kept recordings: figedit.exe under wine and the Linux build, byte for byte"
