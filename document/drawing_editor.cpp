@@ -17,7 +17,7 @@ namespace {
 // the nearest kept state. A replay keeps states at distances from its end that halve each
 // time: as many as the bound keeps anyway, dense where undo goes first.
 constexpr std::size_t kSnapshotEvery = 32;
-constexpr std::size_t kFiguresPerInput = 64;
+constexpr std::size_t kFiguresPerSpacing = 64;
 // And how much the kept states may take together.
 constexpr std::size_t kSnapshotBytes = std::size_t{48} << 20;
 // About what one figure of a kept state takes: its node, the figure and its index record.
@@ -39,7 +39,7 @@ DrawingEditor::~DrawingEditor() {
 }
 
 std::size_t DrawingEditor::KeepEvery() const {
-  return std::max(kSnapshotEvery, editor_->List()->Count() / kFiguresPerInput);
+  return std::max(kSnapshotEvery, editor_->List()->Count() / kFiguresPerSpacing);
 }
 
 void DrawingEditor::TakeSnapshot(std::size_t inputs) {
@@ -135,7 +135,7 @@ int DrawingEditor::Rebuild() {
   const std::size_t target = history_.Shown();
   const std::size_t applied = history_.Applied();
   // From the nearest kept state, or else from the start.
-  const Snapshot* from = editor_ != nullptr ? SnapshotBefore(std::min(target, applied)) : nullptr;
+  const Snapshot* from = editor_ != nullptr ? SnapshotBefore(applied) : nullptr;
   const std::size_t first = from != nullptr ? from->Inputs : 0;
   // Replayed from the history in memory.
   class Shown final : public InputList {
@@ -251,7 +251,7 @@ bool DrawingEditor::Turn() {
     asked_ = live_.history->TakeHistoryKey();
   }
   // A press is one action through its release: an undo or redo asked during it waits.
-  if (asked_ != HistoryKey::None && (live_buttons_ & (kLeftButton | kRightButton)) == 0) {
+  if (asked_ != HistoryKey::None && !PressHeld()) {
     // Those asked one after another with nothing between (a held Ctrl+Z on a busy machine)
     // are gone through at once, and only where they lead is built and shown.
     bool moved = false;
@@ -276,7 +276,7 @@ bool DrawingEditor::Redo() {
 
 bool DrawingEditor::Step(bool (History::*move)(std::uint32_t)) {
   // A press is one action through its release: it is undone once it is whole.
-  if ((live_buttons_ & (kLeftButton | kRightButton)) != 0) return false;
+  if (PressHeld()) return false;
   if (!(history_.*move)(clock_.Pass)) return false;
   Show();
   return true;

@@ -14,6 +14,7 @@
 
 #include "editor/editor.h"
 #include "platform/graph.h"
+#include "platform/int33.h"
 #include "platform/null_ports.h"
 #include "platform/ports.h"
 #include "platform/std_random.h"
@@ -129,6 +130,9 @@ class DrawingEditor {
   bool Step(bool (History::*move)(std::uint32_t));
   // Rebuilds the editor at the history's shown state and shows it.
   void Show();
+  // Whether the live mouse holds a button that makes a press, which is one action through
+  // its release.
+  bool PressHeld() const { return (live_buttons_ & (kLeftButton | kRightButton)) != 0; }
 
   // A new editor on a new surface, reading the switched ports.
   void MakeEditor(Console& console);

@@ -1,7 +1,5 @@
 #include "document/drawing_file.h"
 
-#include <cerrno>
-
 #include "platform/safe_file_os.h"
 #include "replay/recording.h"
 
@@ -10,7 +8,7 @@ namespace figedit {
 namespace {
 
 // The name of the file a diverted session goes on in: beside the drawing, with "-kept" and
-// a number before its extension ("picture-kept.fig", "picture-kept-2.fig").
+// a number before its extension ("picture-kept.figedit", "picture-kept-2.figedit").
 std::string KeptName(const std::string& path, int n) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::size_t dot = path.find_last_of('.');
@@ -43,8 +41,7 @@ bool DrawingFile::Unchanged() {
   if (os::IdentifyOpen(handle_, open) != 0) return false;
   // Replaced, renamed or removed: the name leads elsewhere now. Grown or cut: someone else
   // wrote it.
-  return os::IdentifyPath(path_, named) == 0 && named.SameFile(open) && open.SameFile(identity_) &&
-         open.Size == size_;
+  return os::IdentifyPath(path_, named) == 0 && named.SameFile(open) && open.Size == size_;
 }
 
 bool DrawingFile::Divert() {
@@ -71,7 +68,6 @@ bool DrawingFile::Divert() {
     size_ = text.size();
     os::SyncFile(handle_);
     os::SyncFolderOf(path_);
-    os::IdentifyOpen(handle_, identity_);
     if (on_divert_) on_divert_();
     return true;
   }
@@ -134,7 +130,6 @@ DrawingFile::Opened DrawingFile::Open(const std::string& path, std::uint32_t new
     error_ = "it is larger than " + std::to_string(kMaxDrawingBytes >> 20) + " MiB";
     return Opened::CannotOpen;
   }
-  os::IdentifyOpen(handle_, identity_);
   size_ = known.size();
   if (known.empty()) {
     // An empty file holds nothing to lose: it becomes a new drawing.
@@ -179,7 +174,6 @@ bool DrawingFile::Begin() {
       return false;
     }
     handle_ = opened.Handle;
-    os::IdentifyOpen(handle_, identity_);
     size_ = 0;
     os::SyncFolderOf(path_);
   }

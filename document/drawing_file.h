@@ -91,10 +91,9 @@ class DrawingFile final : public HistoryStore {
   bool diverted_ = false;
   std::uint32_t seed_ = 0;
   std::string recorded_by_;
-  std::string pending_;  // what waits for Begin
-  std::uint64_t size_ = 0;               // the file's size as this session left it
-  const History* history_ = nullptr;     // the history kept here, to start a file beside
-  os::FileIdentity identity_;
+  std::string pending_;               // what waits for Begin
+  std::uint64_t size_ = 0;            // the file's size as this session left it
+  const History* history_ = nullptr;  // the history kept here, to start a file beside
   std::string error_;
   std::uint64_t fault_line_ = 0;
   std::function<void()> on_failure_;

@@ -84,23 +84,22 @@ HistoryKey OrderedInput::TakeHistoryKey() {
 }
 
 void OrderedInput::Release() {
+  // Handed on as they came, up to the next undo or redo, behind which the rest waits again.
   while (!held_.empty() && asked_ == HistoryKey::None) {
     Held next = std::move(held_.front());
     held_.pop_front();
     switch (next.What) {
       case Held::Kind::Keys:
-        ApplyKeys(next.Codes);
+        PushKeys(next.Codes);
         break;
       case Held::Kind::Move:
-        mouse_.Moved(next.X, next.Y);
-        MouseEvent();
+        Moved(next.X, next.Y);
         break;
       case Held::Kind::Button:
-        mouse_.ButtonChanged(next.Bit, next.Down, next.X, next.Y);
-        MouseEvent();
+        ButtonChanged(next.Bit, next.Down, next.X, next.Y);
         break;
       case Held::Kind::History:
-        asked_ = next.Key;
+        PushHistory(next.Key);
         break;
     }
   }

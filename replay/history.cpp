@@ -127,7 +127,6 @@ bool ReadHistory(RecordingSource& source, History& history, HistoryRead& read,
   HistoryRead found;
   // From a session's Esc to its end line nothing is replayed: the run had ended.
   bool ended = false;
-  std::size_t sessions = 0;
   RecordedInput input;
   while (true) {
     const RecordingReader::Item item = reader.Next(input, error);
@@ -137,14 +136,12 @@ bool ReadHistory(RecordingSource& source, History& history, HistoryRead& read,
       found.EndsWithEnd = true;
       found.EndPass = reader.EndPass();
       ended = false;
-      ++sessions;
       if (reader.Version() < 2) break;  // nothing may follow it
       continue;
     }
     found.EndsWithEnd = false;
     if (ended) continue;
     if (item == RecordingReader::Item::Undo || item == RecordingReader::Item::Redo) {
-      found.Undone = true;
       if (item == RecordingReader::Item::Undo) {
         history.Undo(input.Pass);
       } else {
@@ -166,7 +163,6 @@ bool ReadHistory(RecordingSource& source, History& history, HistoryRead& read,
     }
     history.Add(input);
   }
-  if (sessions > 1) found.Undone = true;
   found.Version = reader.Version();
   found.Ended = ended && !found.EndsWithEnd;
   found.RecordedBy = reader.LatestRecordedBy();

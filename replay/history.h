@@ -113,7 +113,6 @@ struct HistoryRead {
   std::uint32_t EndPass = 0;    // that line's passes
   bool CutLineDropped = false;  // it ends in a line cut in half, which was left out
   std::uint64_t LastWholeLine = 0;
-  bool Undone = false;        // it holds an undo or redo, or more than one session
   bool Ended = false;         // its last session ended with an Esc and has no end line
   std::uint32_t EndedAt = 0;  // that Esc's pass
 };

@@ -522,36 +522,50 @@ RecordingReader::Item RecordingReader::Next(RecordedInput& input, RecordingError
   return done_;
 }
 
-bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error) {
+namespace {
+
+// A drawing's history (version 2 from its header, or from a later version line): read whole
+// through the steps a session took, which gives the recording of what it shows.
+bool ReadShown(RecordingSource& source, Recording& shown, HistoryRead& read,
+               RecordingError& error) {
+  History history;
+  if (!ReadHistory(source, history, read, error)) return false;
+  shown = ShownRecording(history, read);
+  return true;
+}
+
+}  // namespace
+
+bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error,
+                    Recording* shown) {
   RecordingReader reader(source);
   RecordingSummary found;
   if (reader.ReadHeader(found, error) == RecordingReader::Item::Fault) return false;
   RecordedInput input;
-  RecordingReader::Item item;
-  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) {
+  RecordingReader::Item item = RecordingReader::Item::Input;
+  while (reader.Version() < 2 &&
+         (item = reader.Next(input, error)) == RecordingReader::Item::Input) {
     ++found.Inputs;
     ++found.InputsOfKind[static_cast<std::size_t>(input.Kind)];
   }
   if (item == RecordingReader::Item::Fault) return false;
   if (reader.Version() >= 2) {
-    // A drawing's history: checked whole by reading it through the steps a session took,
-    // which gives what it shows.
-    History history;
+    Recording history;
     HistoryRead read;
-    if (!ReadHistory(source, history, read, error)) return false;
-    const Recording shown = ShownRecording(history, read);
+    if (!ReadShown(source, history, read, error)) return false;
     found.History = true;
-    found.Inputs = shown.Inputs.size();
+    found.Inputs = history.Inputs.size();
     found.InputsOfKind = {};
-    for (const RecordedInput& in : shown.Inputs) {
+    for (const RecordedInput& in : history.Inputs) {
       ++found.InputsOfKind[static_cast<std::size_t>(in.Kind)];
     }
-    found.Cut = shown.Cut;
-    found.EndPass = shown.EndPass;
+    found.Cut = history.Cut;
+    found.EndPass = history.EndPass;
     found.LastWholeLine = read.LastWholeLine;
     found.CutLineDropped = read.CutLineDropped;
     found.RecordedBy = read.RecordedBy;
     summary = std::move(found);
+    if (shown != nullptr) *shown = std::move(history);
     return true;
   }
   found.Cut = item == RecordingReader::Item::Cut;
@@ -588,19 +602,15 @@ bool ParseRecording(std::string_view text, Recording& recording, RecordingError&
   Recording parsed;
   parsed.Seed = header.Seed;
   RecordedInput input;
-  RecordingReader::Item item;
-  while ((item = reader.Next(input, error)) == RecordingReader::Item::Input) {
+  RecordingReader::Item item = RecordingReader::Item::Input;
+  while (reader.Version() < 2 &&
+         (item = reader.Next(input, error)) == RecordingReader::Item::Input) {
     parsed.Inputs.push_back(input);
   }
   if (item == RecordingReader::Item::Fault) return false;
   if (reader.Version() >= 2) {
-    // A drawing's history: the inputs that make what it shows.
-    TextSource again(text);
-    History history;
     HistoryRead read;
-    if (!ReadHistory(again, history, read, error)) return false;
-    recording = ShownRecording(history, read);
-    return true;
+    return ReadShown(source, recording, read, error);
   }
   parsed.Cut = item == RecordingReader::Item::Cut;
   parsed.EndPass = parsed.Cut ? 0 : reader.EndPass();

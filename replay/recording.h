@@ -182,10 +182,6 @@ class RecordingReader {
   RecordingError fault_;
 };
 
-// Reads the whole recording once, in bounded memory: its summary, or the first fault with
-// its line. A cut recording is accepted (summary.Cut).
-bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error);
-
 // A recording held whole, for tests and for writing one out.
 struct Recording {
   std::uint32_t Seed = 0;
@@ -193,6 +189,13 @@ struct Recording {
   std::uint32_t EndPass = 0;          // the number of passes the run made
   bool Cut = false;                   // no end line (EndPass is then 0)
 };
+
+// Reads the whole recording once, in bounded memory: its summary, or the first fault with
+// its line. A cut recording is accepted (summary.Cut). A drawing's history is checked through
+// the steps a session took (ReadHistory), in memory; `shown`, when given, then gets the
+// recording of what it shows.
+bool CheckRecording(RecordingSource& source, RecordingSummary& summary, RecordingError& error,
+                    Recording* shown = nullptr);
 
 // Reads a whole recording from text. False, with the first fault and its line, when the text
 // is not a recording this version reads or holds a malformed line. A cut recording (no end

@@ -7,7 +7,6 @@
 
 #include "platform/locked_file_os.h"
 #include "platform/quoted.h"
-#include "replay/history.h"
 
 namespace figedit {
 
@@ -119,31 +118,16 @@ LoadResult LoadRecording(const std::string& path, LoadedRecording& loaded, std::
 
   RecordingSummary summary;
   RecordingError error;
-  if (!CheckRecording(*source, summary, error)) {
+  Recording history;
+  if (!CheckRecording(*source, summary, error, &history)) {
     if (file_source != nullptr && !file_source->ReadError().empty()) {
       return cannot_read(file_source->ReadError());
     }
     messages << "figedit: " << shown << ":" << error.Line << ": " << error.Message << "\n";
     return LoadResult::Refused;
   }
-  if (summary.History) {
-    // A drawing's history: replayed as the recording of what it shows, held in memory.
-    History history;
-    HistoryRead read;
-    if (!ReadHistory(*source, history, read, error)) {
-      messages << "figedit: " << shown << ":" << error.Line << ": " << error.Message << "\n";
-      return LoadResult::Refused;
-    }
-    const RecordingSummary checked = summary;
-    source = std::make_unique<HeldSource>(FormatRecording(ShownRecording(history, read)));
-    if (!CheckRecording(*source, summary, error)) {
-      messages << "figedit: " << shown << ": " << error.Message << "\n";
-      return LoadResult::Refused;
-    }
-    summary.RecordedBy = checked.RecordedBy;
-    summary.LastWholeLine = checked.LastWholeLine;
-    summary.CutLineDropped = checked.CutLineDropped;
-  }
+  // A drawing's history replays as the recording of what it shows, held in memory.
+  if (summary.History) source = std::make_unique<HeldSource>(FormatRecording(history));
   bool open_elsewhere = false;
   if (summary.Cut && os::LockHeldElsewhere(path, open_elsewhere) == 0 && open_elsewhere) {
     messages << "figedit: " << shown

@@ -201,9 +201,8 @@ class WebApp {
     do {
       bool running = false;
       try {
-        const std::uint32_t passes = session_->drawing.Passes();
+        ++passes_;
         running = session_->drawing.Turn();
-        if (session_->drawing.Passes() != passes) ++passes_;
       } catch (const std::bad_alloc&) {
         // Where the editor cannot go on without memory it ends, as the window does.
         platform_.Flush();
@@ -280,7 +279,8 @@ EMSCRIPTEN_KEEPALIVE int figedit_picture() {
   return g_app && g_app->Picture() ? 1 : 0;
 }
 
-// Passes run so far, for the page's tests: an idle page runs none.
+// Turns of the drawing's loop run so far (passes, and undos or redos), for the page's tests:
+// an idle page runs none.
 EMSCRIPTEN_KEEPALIVE int figedit_passes() {
   return g_app ? g_app->Passes() : 0;
 }
