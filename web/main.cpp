@@ -201,8 +201,9 @@ class WebApp {
     do {
       bool running = false;
       try {
-        ++passes_;
+        const std::uint32_t passes = session_->drawing.Passes();
         running = session_->drawing.Turn();
+        if (session_->drawing.Passes() != passes) ++passes_;
       } catch (const std::bad_alloc&) {
         // Where the editor cannot go on without memory it ends, as the window does.
         platform_.Flush();
@@ -279,8 +280,7 @@ EMSCRIPTEN_KEEPALIVE int figedit_picture() {
   return g_app && g_app->Picture() ? 1 : 0;
 }
 
-// Turns of the drawing's loop run so far (passes, and undos or redos), for the page's tests:
-// an idle page runs none.
+// Passes run so far, for the page's tests: an idle page runs none.
 EMSCRIPTEN_KEEPALIVE int figedit_passes() {
   return g_app ? g_app->Passes() : 0;
 }
